@@ -1,0 +1,216 @@
+#include "document/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace velmark {
+namespace {
+
+// Windows-1252, 0x80..0x9F. The five bytes the code page leaves undefined
+// map to the C1 control of the same value, so every byte round-trips.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+int CodePageFromLocale(const char* locale) {
+    if (locale == nullptr || *locale == '\0') {
+        return 0;
+    }
+    const std::string_view name(locale);
+    auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    if (starts("ja")) return 932;
+    if (starts("ko")) return 949;
+    if (starts("zh_TW") || starts("zh_HK")) return 950;
+    if (starts("zh")) return 936;
+    if (starts("ru") || starts("uk") || starts("be") || starts("bg") || starts("sr")) return 1251;
+    return 1252;
+}
+
+int CodePageFromEnvironment() {
+    if (const char* forced = std::getenv("VELMARK_ANSI_CODEPAGE"); forced && *forced) {
+        const int cp = std::atoi(forced);
+        if (cp > 0) return cp;
+    }
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const int cp = CodePageFromLocale(std::getenv(var)); cp != 0) return cp;
+    }
+    return 1252;
+}
+
+int g_code_page = 0;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at `pos`; false on a malformed one.
+bool NextUtf8(std::string_view s, std::size_t& pos, char32_t& c) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    int extra;
+    if (b0 < 0x80) {
+        c = b0;
+        extra = 0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        c = b0 & 0x1F;
+        extra = 1;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        c = b0 & 0x0F;
+        extra = 2;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        c = b0 & 0x07;
+        extra = 3;
+    } else {
+        return false;
+    }
+    if (pos + extra >= s.size() && extra > 0) {
+        return false;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) return false;
+        c = (c << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return false;
+    }
+    pos += extra + 1;
+    return true;
+}
+
+std::string Cp1252ToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size() * 2);
+    for (const char ch : ansi) {
+        const auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t{b});
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t c;
+        if (!NextUtf8(utf8, pos, c)) return std::nullopt;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < 32; ++i) {
+            if (kCp1252High[i] == c) found = i;
+        }
+        if (found < 0) return std::nullopt;
+        out += static_cast<char>(0x80 + found);
+    }
+    return out;
+}
+
+// RAII for one iconv conversion descriptor.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
+
+}  // namespace
+
+int ActiveCodePage() {
+    if (g_code_page == 0) {
+        g_code_page = CodePageFromEnvironment();
+    }
+    return g_code_page;
+}
+
+void ResetActiveCodePage() { g_code_page = 0; }
+
+std::string AnsiToUtf8(std::string_view ansi, int code_page) {
+    if (code_page == 1252) {
+        return Cp1252ToUtf8(ansi);
+    }
+    Converter conv("UTF-8", IconvName(code_page).c_str());
+    if (!conv.ok()) {
+        return Cp1252ToUtf8(ansi);
+    }
+    std::string out;
+    std::string in(ansi);
+    char* src = in.data();
+    std::size_t src_left = in.size();
+    char buf[256];
+    while (src_left > 0) {
+        char* dst = buf;
+        std::size_t dst_left = sizeof buf;
+        const std::size_t r = iconv(conv.get(), &src, &src_left, &dst, &dst_left);
+        out.append(buf, dst - buf);
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // An undecodable byte (or a truncated lead byte): replace it and go on.
+            out += "\xEF\xBF\xBD";
+            ++src;
+            --src_left;
+            iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8, int code_page) {
+    if (code_page == 1252) {
+        return Utf8ToCp1252(utf8);
+    }
+    Converter conv(IconvName(code_page).c_str(), "UTF-8");
+    if (!conv.ok()) {
+        return Utf8ToCp1252(utf8);
+    }
+    std::string out;
+    std::string in(utf8);
+    char* src = in.data();
+    std::size_t src_left = in.size();
+    char buf[256];
+    while (src_left > 0) {
+        char* dst = buf;
+        std::size_t dst_left = sizeof buf;
+        const std::size_t r = iconv(conv.get(), &src, &src_left, &dst, &dst_left);
+        out.append(buf, dst - buf);
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace velmark

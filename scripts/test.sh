@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test; then builds the unit
+# tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# them. Exits non-zero if anything fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+"$root/scripts/install-deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build"
+VELMARK_BUILD_DIR="$root/build" "$root/scripts/build.sh"
+echo "== tests"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+if [ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ]; then
+  echo "== sanitizer build"
+  VELMARK_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVELMARK_SANITIZE=ON
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e
+fi

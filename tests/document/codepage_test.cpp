@@ -1,0 +1,59 @@
+#include "document/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmark {
+namespace {
+
+TEST(CodePage, EveryByteRoundTripsThroughWindows1252) {
+    for (int b = 1; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const std::string ansi(1, static_cast<char>(b));
+        const auto back = Utf8ToAnsi(AnsiToUtf8(ansi, 1252), 1252);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, ansi);
+    }
+}
+
+TEST(CodePage, Windows1252MapsTheHighRangeToItsCharacters) {
+    EXPECT_EQ(AnsiToUtf8("\x80", 1252), "\u20AC");
+    EXPECT_EQ(AnsiToUtf8("\xE9t\xE9", 1252), "\u00E9t\u00E9");
+    EXPECT_EQ(Utf8ToAnsi("\u2122", 1252), std::string("\x99"));
+    EXPECT_FALSE(Utf8ToAnsi("\u3042", 1252).has_value());  // no such character
+    EXPECT_FALSE(Utf8ToAnsi("\xC3", 1252).has_value());    // truncated UTF-8
+}
+
+TEST(CodePage, Japanese932GoesThroughIconv) {
+    const std::string hiragana_a = "\x82\xA0";  // U+3042 in Shift-JIS
+    EXPECT_EQ(AnsiToUtf8(hiragana_a, 932), "\u3042");
+    EXPECT_EQ(Utf8ToAnsi("\u3042", 932), hiragana_a);
+    // A lone lead byte cannot be decoded: it becomes U+FFFD, never a crash.
+    EXPECT_EQ(AnsiToUtf8("A\x82", 932), "A\uFFFD");
+}
+
+TEST(CodePage, EnvironmentChoosesTheCodePage) {
+    struct Case {
+        const char* forced;
+        const char* lang;
+        int expected;
+    };
+    const Case cases[] = {{"", "C", 1252}, {"", "ja_JP.UTF-8", 932}, {"932", "C", 932},
+                          {"", "en_GB.UTF-8", 1252}, {"", "ru_RU.UTF-8", 1251}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("LANG", c.lang, 1);
+        ResetActiveCodePage();
+        EXPECT_EQ(ActiveCodePage(), c.expected);
+    }
+    unsetenv("VELMARK_ANSI_CODEPAGE");
+    setenv("LANG", "C", 1);
+    ResetActiveCodePage();
+}
+
+}  // namespace
+}  // namespace velmark
