@@ -1,0 +1,128 @@
+#include "editor/editor_dialog.h"
+
+#include <array>
+
+#include "editor/editing_commands.h"
+#include "editor/editor_state.h"
+#include "editor/form_binding.h"
+#include "editor/list_views.h"
+#include "editor/load_save.h"
+#include "resources/control_ids.h"
+#include "resources/program_title.h"
+#include "shell/dialog_utils/dialog_utils.h"
+
+namespace velmark {
+namespace {
+
+// LBN_SELCHANGE and CBN_SELCHANGE share the code.
+constexpr WORD kSelectionChanged = 1;
+
+struct CommandEntry {
+    int id;
+    void (*run)(HWND dialog);
+};
+
+constexpr std::array<CommandEntry, 14> kCommands = {{
+    {ids::kSave, SaveDocument},
+    {ids::kLoad, LoadDocument},
+    {ids::kPatternName, RenamePattern},
+    {ids::kPatternCopy, CopyPattern},
+    {ids::kPatternPaste, PastePattern},
+    {ids::kCommandCopy, CopyCommand},
+    {ids::kCommandPaste, PasteCommand},
+    {ids::kCommandCopyToFile, CopyCommandToFile},
+    {ids::kCommandPasteFromFile, PasteCommandFromFile},
+    {ids::kPatternCopyToFile, CopyPatternToFile},
+    {ids::kPatternPasteFromFile, PastePatternFromFile},
+    {ids::kCommandInsert, InsertCommand},
+    {ids::kPatternInsert, InsertPattern},
+    {ids::kCommandDelete, DeleteCommand},
+}};
+
+INT_PTR OnInitDialog(HWND dialog) {
+    SetWindowTextA(dialog, kProgramTitle);
+    InitEditorForm(dialog);
+    CenterWindowOnDesktop(dialog);
+    SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
+    return TRUE;
+}
+
+INT_PTR OnScroll(HWND dialog, WORD scroll_code, HWND control) {
+    StoreConditionsFromForm(dialog);
+    StoreGuardFromForm(dialog);
+    OnTrackbarScroll(dialog, scroll_code, control);
+    ShowConditionsInForm(dialog);
+    ShowGuardInForm(dialog);
+    return FALSE;
+}
+
+// The list's selection, or `current` when it reports none, so the indices
+// never leave their ranges.
+std::int32_t SelectedIndex(HWND dialog, int list, int count, std::int32_t current) {
+    const LRESULT selected = SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0);
+    return selected >= 0 && selected < count ? static_cast<std::int32_t>(selected) : current;
+}
+
+// The form goes into the row and pattern that were current before the new
+// selection is taken.
+void OnSelectionChange(HWND dialog, int control) {
+    StoreCommandFromForm(dialog);
+    StoreConditionsFromForm(dialog);
+    EditorState& state = TheEditorState();
+    state.current_pattern =
+        SelectedIndex(dialog, ids::kPatternList, kPatternCount, state.current_pattern);
+    state.current_row = SelectedIndex(dialog, ids::kCommandList, kRowCount, state.current_row);
+    if (control == ids::kPatternList) {
+        FillCommandList(dialog);
+        ShowConditionsInForm(dialog);
+    } else {
+        RelabelCurrentCommand(dialog);
+    }
+    ShowCommandInForm(dialog);
+}
+
+INT_PTR ConfirmExit(HWND dialog) {
+    if (MessageBoxA(dialog, kExitQuestion, kExitCaption, MB_YESNO) == IDNO) {
+        return FALSE;
+    }
+    KillTimer(dialog, kStatusTimer);
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
+    const int id = LOWORD(wparam);
+    if (HIWORD(wparam) == kSelectionChanged) {
+        OnSelectionChange(dialog, id);
+    }
+    if (id == IDOK || id == IDCANCEL) {
+        return ConfirmExit(dialog);
+    }
+    for (const CommandEntry& command : kCommands) {
+        if (command.id == id) {
+            command.run(dialog);
+            break;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog(dialog);
+        case WM_COMMAND:
+            return OnCommand(dialog, wparam);
+        case WM_TIMER:
+            ShowStatusLabel(dialog);
+            return TRUE;
+        case WM_HSCROLL:
+            return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace velmark

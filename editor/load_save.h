@@ -1,0 +1,60 @@
+// Loading and saving the whole pattern file through the file dialogs.
+//
+// A load or a save that fails says so in a message box owned by the editor,
+// with the path and the reason, and changes nothing: a load leaves the
+// document, the form and current_file_name as they were; a save leaves any
+// file already at the path as it was, because the image is written to a new
+// file beside it and put in its place only once complete.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32.h"
+
+namespace velmark {
+
+// The dialogs' shared path buffer (nMaxFile). After a confirmed dialog it
+// holds the chosen path until the next dialog starts.
+inline constexpr std::size_t kFileDialogBufferSize = 1500;
+char* FileDialogBuffer();
+
+// Description and pattern pairs, each NUL-terminated, ended by an empty string.
+inline constexpr char kOpenFilter[] = "cpf Files(*.cpf)\0*.cpf\0All Files\0*.*\0";
+inline constexpr char kSaveFilter[] = "All Files\0*.*\0";
+
+// Return FileDialogBuffer() holding the chosen path, or null when the user
+// cancelled or the dialog failed. The open dialog restores the current
+// directory; the save dialog leaves it where the user went.
+const char* ShowOpenDialog(HWND owner, const char* filter);
+const char* ShowSaveDialog(HWND owner, const char* filter, const char* starting_name);
+
+// Why a pattern file could not be read or written: the platform's error
+// code when it gave one, else a reason of our own.
+struct FileFailure {
+    DWORD error = ERROR_SUCCESS;
+    const char* reason = nullptr;
+};
+
+// The outcome of ReadPatternFile and WritePatternFile: ok, or the failure.
+struct FileResult {
+    bool ok = true;
+    FileFailure failure;
+};
+
+// Places the file's bytes over the start of the image; a shorter file
+// replaces only its leading bytes. A file that cannot be opened or read
+// whole, or that is longer than the image, fails and changes nothing.
+FileResult ReadPatternFile(const char* path);
+
+// Writes the whole image to a new file beside `path`, flushes it and moves
+// it over `path`. On failure the temporary file is removed and the file at
+// `path`, if any, is untouched.
+FileResult WritePatternFile(const char* path);
+
+// The LOAD and SAVE buttons. A path of more than 255 bytes does not fit
+// current_file_name and is refused with a message, as a cut path would
+// later save to another file.
+void LoadDocument(HWND dialog);
+void SaveDocument(HWND dialog);
+
+}  // namespace velmark
