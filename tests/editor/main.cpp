@@ -1,0 +1,15 @@
+// The editor's tests drive the real editor dialog of the platform layer,
+// offscreen; the document operations need no window but share the program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/win32.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitCommonControls();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
