@@ -1,0 +1,46 @@
+// JSON parsed together with the line of every value, so that a refusal can
+// name both the path of a bad value and the line a modder has to edit.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace velmark::cpftool {
+
+using Json = nlohmann::ordered_json;
+
+// Where a JSON document is wrong and why. `path` is "" for the whole
+// document, otherwise like "patterns[3].rows[5].params[2]".
+struct JsonFault {
+    std::string path;
+    int line = 0;
+    std::string message;
+};
+
+// The path of member `key` of the value at `parent`.
+std::string MemberPath(std::string_view parent, std::string_view key);
+// The path of element `index` of the array at `parent`.
+std::string ElementPath(std::string_view parent, std::size_t index);
+
+class LocatedJson {
+  public:
+    const Json& root() const { return root_; }
+
+    // Line (from 1) of the value at `path`; for an object member, the line of
+    // its key. 0 when no such path was parsed.
+    int LineOf(const std::string& path) const;
+
+  private:
+    friend class LocatingParser;
+    Json root_;
+    std::unordered_map<std::string, int> lines_;
+};
+
+// Parses `text`. On malformed JSON or a key repeated within one object,
+// returns nullopt and fills `fault` with the line and what is wrong.
+std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault);
+
+}  // namespace velmark::cpftool
