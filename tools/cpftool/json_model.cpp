@@ -150,18 +150,7 @@ class Builder {
 
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
-        throw Refusal{{path, NearestLine(path), std::move(message)}};
-    }
-
-    // A missing member has no line of its own: use its object's.
-    int NearestLine(std::string path) const {
-        while (!path.empty()) {
-            if (const int line = doc_.LineOf(path))
-                return line;
-            const auto parent_end = path.find_last_of(".[");
-            path.erase(parent_end == std::string::npos ? 0 : parent_end);
-        }
-        return doc_.LineOf("");
+        throw Refusal{{path, doc_.LineOf(path), std::move(message)}};
     }
 
     // Values.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace velmark::cpftool {
@@ -19,17 +20,12 @@ std::string ElementPath(std::string_view parent, std::size_t index) {
     return std::string(parent) + "[" + std::to_string(index) + "]";
 }
 
-int LocatedJson::LineOf(const std::string& path) const {
-    const auto it = lines_.find(path);
-    return it == lines_.end() ? 0 : it->second;
-}
-
 namespace {
 
 // Line numbers of a text by byte offset.
 class LineTable {
   public:
-    explicit LineTable(std::string_view text) : text_(text) {
+    explicit LineTable(std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n')
                 newlines_.push_back(i);
@@ -42,18 +38,7 @@ class LineTable {
         return 1 + static_cast<int>(before - newlines_.begin());
     }
 
-    // Line of the last non-blank byte before `end`. The parser reports a
-    // value after reading one byte past a number, which may be a line break.
-    int LineBefore(std::size_t end) const {
-        while (end > 0 && IsBlank(text_[end - 1]))
-            --end;
-        return LineAt(end == 0 ? 0 : end - 1);
-    }
-
   private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-    std::string_view text_;
     std::vector<std::size_t> newlines_;
 };
 
@@ -67,12 +52,10 @@ class TrackingIterator {
     using pointer = const char*;
     using reference = const char&;
 
-    TrackingIterator(const char* at, const char** high_water) : at_(at), high_water_(high_water) {}
+    TrackingIterator(const char* at, const char** read_to) : at_(at), read_to_(read_to) {}
     reference operator*() const { return *at_; }
     TrackingIterator& operator++() {
-        ++at_;
-        if (at_ > *high_water_)
-            *high_water_ = at_;
+        *read_to_ = ++at_;
         return *this;
     }
     TrackingIterator operator++(int) {
@@ -84,31 +67,48 @@ class TrackingIterator {
 
   private:
     const char* at_;
-    const char** high_water_;
+    const char** read_to_;
 };
 
-}  // namespace
+// True when `path` is `target` or encloses it.
+bool Encloses(std::string_view path, std::string_view target) {
+    if (target.substr(0, path.size()) != path)
+        return false;
+    if (target.size() == path.size() || path.empty())
+        return true;
+    return target[path.size()] == '.' || target[path.size()] == '[';
+}
 
-// Builds the document from SAX events and notes the line of every path.
-class LocatingParser {
+// Receives the parser's SAX events. It does one of two jobs: build the
+// document (and refuse repeated keys), or find the line of one path without
+// building anything.
+class SaxWalker {
   public:
-    LocatingParser(std::string_view text, LocatedJson& out, JsonFault& fault)
-        : text_(text), lines_(text), read_to_(text.data()), out_(out), fault_(fault) {}
+    // Builds the document into `root`.
+    SaxWalker(std::string_view text, Json& root, JsonFault& fault)
+        : text_(text), lines_(text), read_to_(text.data()), root_(&root), fault_(&fault) {}
 
-    bool Parse() {
+    // Finds the line of `target` or of its nearest enclosing value.
+    SaxWalker(std::string_view text, const std::string& target)
+        : text_(text), lines_(text), read_to_(text.data()), target_(&target) {}
+
+    // False when the parser stopped early: a fault, or the target found.
+    bool Walk() {
         TrackingIterator first(text_.data(), &read_to_);
         TrackingIterator last(text_.data() + text_.size(), &read_to_);
         return Json::sax_parse(first, last, this);
     }
 
+    int target_line() const { return target_line_; }
+
     // The SAX interface.
-    bool null() { return Add(nullptr); }
-    bool boolean(bool value) { return Add(value); }
-    bool number_integer(Json::number_integer_t value) { return Add(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Add(value); }
-    bool number_float(Json::number_float_t value, const std::string&) { return Add(value); }
-    bool string(Json::string_t& value) { return Add(std::move(value)); }
-    bool binary(Json::binary_t& value) { return Add(std::move(value)); }
+    bool null() { return Scalar(nullptr); }
+    bool boolean(bool value) { return Scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return Scalar(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Scalar(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return Scalar(value); }
+    bool string(Json::string_t& value) { return Scalar(std::move(value)); }
+    bool binary(Json::binary_t& value) { return Scalar(std::move(value)); }
     bool start_object(std::size_t) { return Open(Json::object()); }
     bool start_array(std::size_t) { return Open(Json::array()); }
     bool end_object() { return Close(); }
@@ -116,13 +116,12 @@ class LocatingParser {
 
     bool key(Json::string_t& key) {
         Frame& top = stack_.back();
-        const std::string path = MemberPath(top.path, key);
-        if (top.value->contains(key)) {
-            return Fail(path, LineNow(), "this field appears twice in the same object");
+        if (top.value != nullptr && top.value->contains(key)) {
+            return Fail(MemberPath(top.path, key), LineNow(),
+                        "this field appears twice in the same object");
         }
-        out_.lines_[path] = LineNow();
         top.pending_key = std::move(key);
-        return true;
+        return target_ == nullptr || Note(MemberPath(top.path, top.pending_key));
     }
 
     bool parse_error(std::size_t position, const std::string&, const Json::exception& error) {
@@ -134,62 +133,86 @@ class LocatingParser {
                 message.remove_prefix(colon + 2);
             }
         }
-        const std::size_t at = position == 0 ? 0 : std::min(position - 1, text_.size());
-        const int line = text_.empty() ? 1 : lines_.LineAt(at);
-        return Fail(CurrentPath(), line, "malformed JSON: " + std::string(message));
+        const std::size_t at = position == 0 ? 0 : position - 1;
+        return Fail(NextPath(), lines_.LineAt(at), "malformed JSON: " + std::string(message));
     }
 
   private:
     struct Frame {
-        Json* value;
+        Json* value;  // null while only locating
         std::string path;
-        std::string pending_key;
+        bool is_object;
+        std::size_t count;        // values so far
+        std::string pending_key;  // of the member being read
     };
 
+    // The line of the last byte the parser has read. After a number that is
+    // one byte past it, which is on the number's line even when it is the
+    // line break.
     int LineNow() const {
-        return lines_.LineBefore(static_cast<std::size_t>(read_to_ - text_.data()));
+        const auto read = static_cast<std::size_t>(read_to_ - text_.data());
+        return lines_.LineAt(read == 0 ? 0 : read - 1);
     }
 
-    std::string CurrentPath() const {
+    // The path of the value the parser reads next.
+    std::string NextPath() const {
         if (stack_.empty())
             return "";
         const Frame& top = stack_.back();
-        if (top.value->is_object()) {
-            return top.pending_key.empty() ? top.path : MemberPath(top.path, top.pending_key);
-        }
-        return ElementPath(top.path, top.value->size());
+        if (!top.is_object)
+            return ElementPath(top.path, top.count);
+        return top.pending_key.empty() ? top.path : MemberPath(top.path, top.pending_key);
     }
 
-    // Places a new value where the parser stands and returns it with its path.
-    std::pair<Json*, std::string> Place(Json&& value) {
+    // Remembers the line of `path` when it leads to the target; false (stop)
+    // once the target itself is reached.
+    bool Note(const std::string& path) {
+        if (!Encloses(path, *target_))
+            return true;
+        target_line_ = LineNow();
+        return path != *target_;
+    }
+
+    // Takes a new value where the parser stands; returns where it was put,
+    // or null while only locating. An object member's line was noted with
+    // its key.
+    Json* Place(Json&& value, bool& go_on) {
+        go_on = true;
         if (stack_.empty()) {
-            out_.root_ = std::move(value);
-            out_.lines_[""] = LineNow();
-            return {&out_.root_, ""};
+            if (target_ != nullptr)
+                go_on = Note("");
+            if (root_ == nullptr)
+                return nullptr;
+            *root_ = std::move(value);
+            return root_;
         }
         Frame& top = stack_.back();
-        if (top.value->is_object()) {
-            std::string path = MemberPath(top.path, top.pending_key);
-            Json& slot = (*top.value)[top.pending_key];
-            slot = std::move(value);
-            top.pending_key.clear();
-            return {&slot, std::move(path)};
-        }
-        std::string path = ElementPath(top.path, top.value->size());
-        out_.lines_[path] = LineNow();
+        if (!top.is_object && target_ != nullptr)
+            go_on = Note(ElementPath(top.path, top.count));
+        ++top.count;
+        // The member's key is used up; a fault from here on lies between members.
+        std::string key = std::exchange(top.pending_key, {});
+        if (top.value == nullptr)
+            return nullptr;
+        if (top.is_object)
+            return &((*top.value)[key] = std::move(value));
         top.value->push_back(std::move(value));
-        return {&top.value->back(), std::move(path)};
+        return &top.value->back();
     }
 
-    bool Add(Json&& value) {
-        Place(std::move(value));
-        return true;
+    bool Scalar(Json&& value) {
+        bool go_on;
+        Place(std::move(value), go_on);
+        return go_on;
     }
 
     bool Open(Json&& container) {
-        auto [slot, path] = Place(std::move(container));
-        stack_.push_back({slot, std::move(path), {}});
-        return true;
+        const bool is_object = container.is_object();
+        std::string path = NextPath();
+        bool go_on;
+        Json* placed = Place(std::move(container), go_on);
+        stack_.push_back({placed, std::move(path), is_object, 0, {}});
+        return go_on;
     }
 
     bool Close() {
@@ -198,22 +221,34 @@ class LocatingParser {
     }
 
     bool Fail(std::string path, int line, std::string message) {
-        fault_ = {std::move(path), line, std::move(message)};
+        if (fault_ != nullptr)
+            *fault_ = {std::move(path), line, std::move(message)};
         return false;
     }
 
     std::string_view text_;
     LineTable lines_;
     const char* read_to_;
-    LocatedJson& out_;
-    JsonFault& fault_;
+    Json* root_ = nullptr;
+    JsonFault* fault_ = nullptr;
+    const std::string* target_ = nullptr;
+    int target_line_ = 1;
     std::vector<Frame> stack_;
 };
 
+}  // namespace
+
+int LocatedJson::LineOf(const std::string& path) const {
+    SaxWalker walker(text_, path);
+    walker.Walk();
+    return walker.target_line();
+}
+
 std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault) {
     LocatedJson parsed;
-    LocatingParser parser(text, parsed, fault);
-    if (!parser.Parse())
+    parsed.text_ = text;
+    SaxWalker walker(parsed.text_, parsed.root_, fault);
+    if (!walker.Walk())
         return std::nullopt;
     return parsed;
 }

@@ -1,12 +1,12 @@
-// JSON parsed together with the line of every value, so that a refusal can
-// name both the path of a bad value and the line a modder has to edit.
+// JSON parsed together with a way to find the line of any value, so that a
+// refusal can name both the path of a bad value and the line a modder has to
+// edit.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace velmark::cpftool {
 
@@ -30,13 +30,15 @@ class LocatedJson {
     const Json& root() const { return root_; }
 
     // Line (from 1) of the value at `path`; for an object member, the line of
-    // its key. 0 when no such path was parsed.
+    // its key. A path that does not exist (a missing member) gives the line
+    // of its nearest enclosing value. Reads the text again: meant for
+    // reporting a fault, not for every value.
     int LineOf(const std::string& path) const;
 
   private:
-    friend class LocatingParser;
+    friend std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault);
+    std::string text_;
     Json root_;
-    std::unordered_map<std::string, int> lines_;
 };
 
 // Parses `text`. On malformed JSON or a key repeated within one object,
