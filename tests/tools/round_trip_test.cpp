@@ -2,6 +2,7 @@
 
 #include "cpftool_fixtures.h"
 #include "document/choice_tables.h"
+#include "tools/cpftool/diff.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -11,7 +12,9 @@ void ExpectRoundTrip(const PatternFile& file, int code_page) {
     JsonFault fault;
     const auto built = BuildText(DumpText(file, code_page), fault, code_page);
     ASSERT_NE(built, nullptr) << fault.path << " line " << fault.line << ": " << fault.message;
-    EXPECT_TRUE(ImageText(*built) == ImageText(file));
+    const auto differences = DiffImages(file, *built, code_page);
+    EXPECT_TRUE(ImageText(*built) == ImageText(file))
+        << "first difference: " << (differences.empty() ? "none" : differences.front());
 }
 
 TEST(RoundTrip, RandomFilesComeBackByteForByte) {
@@ -32,14 +35,10 @@ TEST(RoundTrip, CraftedFilesComeBackByteForByte) {
     const Case cases[] = {
         {"all zero", [](PatternFile&) {}},
         {"all 0xff", [](PatternFile& f) { std::memset(&f, 0xFF, sizeof f); }},
-        {"short name with a tail after the NUL",
-         [](PatternFile& f) { SetName(f, 4, "Rush\0tail", 9); }},
         {"name filling all 40 bytes, no NUL",
          [](PatternFile& f) { std::memset(f.names[99].text, 'x', kNameSize); }},
         {"39 characters and the NUL",
          [](PatternFile& f) { std::memset(f.names[0].text, 'y', kNameSize - 1); }},
-        {"high code page bytes", [](PatternFile& f) { SetName(f, 1, "\x80\x81\xE9\xFF", 4); }},
-        {"Shift-JIS lead byte alone", [](PatternFile& f) { SetName(f, 2, "A\x82", 2); }},
         {"codes outside their tables",
          [](PatternFile& f) {
              f.patterns[3].rows[5].type = 25;
@@ -64,10 +63,23 @@ TEST(RoundTrip, CraftedFilesComeBackByteForByte) {
     for (const auto& c : cases) {
         auto file = ZeroImage();
         c.craft(*file);
-        for (const int code_page : {1252, 932}) {
-            SCOPED_TRACE(std::string(c.what) + ", code page " + std::to_string(code_page));
-            ExpectRoundTrip(*file, code_page);
-        }
+        SCOPED_TRACE(c.what);
+        ExpectRoundTrip(*file, 1252);
+    }
+}
+
+// Whether a name's text is enough depends on the code page: the same bytes
+// may decode and encode back in one and not in the other.
+TEST(RoundTrip, NamesComeBackInEitherCodePage) {
+    auto file = ZeroImage();
+    SetName(*file, 0, "Rush\0tail", 9);
+    std::memset(file->names[1].text, 'x', kNameSize);
+    SetName(*file, 2, "\x80\x81\xE9\xFF", 4);
+    SetName(*file, 3, "A\x82", 2);             // a lead byte without its trail byte
+    SetName(*file, 4, "\x82\xA0\x93\xFA", 4);  // two characters in 932
+    for (const int code_page : {1252, 932}) {
+        SCOPED_TRACE(code_page);
+        ExpectRoundTrip(*file, code_page);
     }
 }
 
