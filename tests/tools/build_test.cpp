@@ -147,7 +147,7 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
         {"empty", "", 1, "malformed JSON"},
         {"cut short", "{\n  \"guard_percent\": 0,\n  \"patterns\": [\n", 4, "malformed JSON"},
         {"an array", "[1, 2]", 1, "expected an object"},
-        {"no patterns", "{\n  \"guard_percent\": 0\n}", 1, "patterns: missing"},
+        {"no patterns", "{\n  \"guard_percent\": 0\n}", 1, "patterns: this field is missing"},
         {"too few patterns", "{\n  \"guard_percent\": 0,\n  \"patterns\": []\n}", 3,
          "expected 100 entries, got 0"},
     };

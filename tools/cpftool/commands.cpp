@@ -46,10 +46,19 @@ std::optional<LoadedFile> LoadWhole(const std::string& path, std::ostream& err) 
     return loaded;
 }
 
-int PrintLines(const std::vector<std::string>& lines, std::ostream& out) {
+// False, with a message, when the output could not be written (a full disk,
+// a closed pipe): a silent success would hand back a truncated result.
+bool Flushed(std::ostream& out, std::ostream& err) {
+    if (out.flush())
+        return true;
+    err << kPrefix << "cannot write to standard output\n";
+    return false;
+}
+
+int PrintLines(const std::vector<std::string>& lines, std::ostream& out, std::ostream& err) {
     for (const auto& line : lines)
         out << line << '\n';
-    if (!out.flush())
+    if (!Flushed(out, err))
         return kExitFailure;
     return lines.empty() ? kExitOk : kExitFound;
 }
@@ -72,7 +81,7 @@ int RunDump(const std::string& input, const std::string& output, std::ostream& o
     const std::string text = PrettyJson(DumpToJson(*loaded->image));
     if (output.empty()) {
         out << text;
-        return out.flush() ? kExitOk : kExitFailure;
+        return Flushed(out, err) ? kExitOk : kExitFailure;
     }
     return Write(output, text, err) ? kExitOk : kExitFailure;
 }
@@ -106,14 +115,14 @@ int RunDiff(const std::string& before, const std::string& after, std::ostream& o
     const auto new_file = LoadWhole(after, err);
     if (!new_file)
         return kExitFailure;
-    return PrintLines(DiffImages(*old_file->image, *new_file->image), out);
+    return PrintLines(DiffImages(*old_file->image, *new_file->image), out, err);
 }
 
 int RunCheck(const std::string& input, std::ostream& out, std::ostream& err) {
     const auto loaded = Load(input, err);
     if (!loaded)
         return kExitFailure;
-    return PrintLines(CheckImage(*loaded->image, loaded->size), out);
+    return PrintLines(CheckImage(*loaded->image, loaded->size), out, err);
 }
 
 }  // namespace velmark::cpftool

@@ -193,7 +193,7 @@ class Builder {
 const Json& Builder::Member(const Json& object, const std::string& path, const char* key) const {
     const auto it = object.find(key);
     if (it == object.end())
-        Refuse(MemberPath(path, key), "missing");
+        Refuse(MemberPath(path, key), "this field is missing");
     return *it;
 }
 
