@@ -98,8 +98,8 @@ std::uint32_t WriteStream(FileStream* stream, const void* data, std::uint32_t co
 bool StartAsyncRead(FileStream* stream, void* destination, std::uint32_t count);
 
 // Looks once, without waiting, whether the stream's asynchronous read is done.
-// Returns kAsyncDone, kAsyncPending, or kAsyncWaitFailed; a stream not opened
-// for asynchronous reads is always done.
+// Returns kAsyncDone, kAsyncPending, or kAsyncWaitFailed (also for a null
+// stream); a stream not opened for asynchronous reads is always done.
 std::int32_t PollAsyncRead(FileStream* stream);
 
 // The completion routine of every asynchronous read. Completion is observed

@@ -361,7 +361,7 @@ TEST(KernelFiles, ModulePathAndCurrentDirectory) {
     EXPECT_EQ(std::string(path), exe.substr(0, 4));
 
     TempFolder folder;
-    CurrentFolder restore(".");
+    CurrentFolder restore(".");  // brings back the directory the test moves away from
     ASSERT_TRUE(SetCurrentDirectoryA(folder.path().c_str()));
     const std::string here = std::filesystem::canonical(folder.path()).string();
     EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), here.size() + 1);

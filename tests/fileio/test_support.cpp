@@ -122,6 +122,12 @@ HoldingChild::HoldingChild(const std::function<bool()>& open_and_hold) {
         throw std::runtime_error("pipe failed");
     }
     pid_ = ::fork();
+    if (pid_ < 0) {
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) {
+            ::close(fd);
+        }
+        throw std::runtime_error("fork failed");
+    }
     if (pid_ == 0) {
         ::close(ready[0]);
         ::close(release[1]);
@@ -136,9 +142,6 @@ HoldingChild::HoldingChild(const std::function<bool()>& open_and_hold) {
     ::close(release[0]);
     ready_ = ready[0];
     release_ = release[1];
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
 }
 
 HoldingChild::~HoldingChild() {
