@@ -6,7 +6,7 @@
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
-#include "fileio/file_access.h"
+#include "fileio/whole_file.h"
 #include "resources/control_ids.h"
 #include "shell/dialog_utils/dialog_utils.h"
 

@@ -8,7 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
-#include "fileio/file_access.h"
+#include "fileio/file_ops.h"
 #include "resources/program_title.h"
 
 namespace velmark {
@@ -187,7 +187,7 @@ FileResult ReadPatternFile(const char* path) {
         return Failed(GetLastError());
     }
     const DWORD size = GetFileLength(file.get());
-    if (size == INVALID_FILE_SIZE) {
+    if (size == kInvalidFileLength) {
         return Failed(GetLastError(), "The size of the file could not be read.");
     }
     if (size > kPatternFileSize) {
