@@ -5,21 +5,10 @@
 #include <cstring>
 #include <random>
 
-namespace velmark {
+#include "bytes.h"
+
+namespace velmark::test {
 namespace {
-
-template <typename T>
-void FillRandom(T& object, unsigned seed) {
-    std::mt19937 rng(seed);
-    auto* bytes = reinterpret_cast<unsigned char*>(&object);
-    for (std::size_t i = 0; i < sizeof object; ++i)
-        bytes[i] = static_cast<unsigned char>(rng());
-}
-
-template <typename T>
-bool SameBytes(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // Every byte random, reserved ones included, so a field-wise copy would show.
 struct Fixture {
@@ -49,13 +38,13 @@ TEST(DocumentOps, InsertRowShiftsWholeRecordsDownAndLosesRow39) {
         const auto& rows = f.file.patterns[42].rows;
         const auto& old = f.before.patterns[42].rows;
         for (int k = 0; k < r; ++k)
-            EXPECT_TRUE(SameBytes(rows[k], old[k])) << k;
-        EXPECT_TRUE(SameBytes(rows[r], f.state.CommandClipboard));
+            EXPECT_TRUE(SameBytes(rows[k], &old[k])) << k;
+        EXPECT_TRUE(SameBytes(rows[r], &f.state.CommandClipboard));
         for (int k = r + 1; k < kRowCount; ++k)
-            EXPECT_TRUE(SameBytes(rows[k], old[k - 1])) << k;
-        EXPECT_TRUE(SameBytes(f.file.patterns[42].conditions, f.before.patterns[42].conditions));
-        EXPECT_TRUE(SameBytes(f.file.patterns[41], f.before.patterns[41]));
-        EXPECT_TRUE(SameBytes(f.file.patterns[43], f.before.patterns[43]));
+            EXPECT_TRUE(SameBytes(rows[k], &old[k - 1])) << k;
+        EXPECT_TRUE(SameBytes(f.file.patterns[42].conditions, &f.before.patterns[42].conditions));
+        EXPECT_TRUE(SameBytes(f.file.patterns[41], &f.before.patterns[41]));
+        EXPECT_TRUE(SameBytes(f.file.patterns[43], &f.before.patterns[43]));
     }
 }
 
@@ -69,11 +58,11 @@ TEST(DocumentOps, DeleteRowShiftsUpAndZeroesRow39) {
         const auto& rows = f.file.patterns[0].rows;
         const auto& old = f.before.patterns[0].rows;
         for (int k = 0; k < r; ++k)
-            EXPECT_TRUE(SameBytes(rows[k], old[k])) << k;
+            EXPECT_TRUE(SameBytes(rows[k], &old[k])) << k;
         for (int k = r; k < kRowCount - 1; ++k)
-            EXPECT_TRUE(SameBytes(rows[k], old[k + 1])) << k;
-        EXPECT_TRUE(SameBytes(rows[kRowCount - 1], CommandRecord{}));
-        EXPECT_TRUE(SameBytes(f.file.patterns[1], f.before.patterns[1]));
+            EXPECT_TRUE(SameBytes(rows[k], &old[k + 1])) << k;
+        EXPECT_TRUE(SameBytes(CommandRecord{}, &rows[kRowCount - 1]));
+        EXPECT_TRUE(SameBytes(f.file.patterns[1], &f.before.patterns[1]));
     }
 }
 
@@ -105,20 +94,20 @@ TEST(DocumentOps, InsertPatternMovesPatternsAndNamesWithTheirTails) {
         InsertClipboardPattern(f.file, f.state);
 
         for (int k = 0; k < p; ++k) {
-            EXPECT_TRUE(SameBytes(f.file.patterns[k], f.before.patterns[k])) << k;
-            EXPECT_TRUE(SameBytes(f.file.names[k], f.before.names[k])) << k;
+            EXPECT_TRUE(SameBytes(f.file.patterns[k], &f.before.patterns[k])) << k;
+            EXPECT_TRUE(SameBytes(f.file.names[k], &f.before.names[k])) << k;
         }
-        EXPECT_TRUE(SameBytes(f.file.patterns[p], f.state.PatternClipboard));
+        EXPECT_TRUE(SameBytes(f.file.patterns[p], &f.state.PatternClipboard));
         EXPECT_EQ(f.file.names[p].text[0], '\0');
         EXPECT_EQ(std::memcmp(f.file.names[p].text + 1, f.before.names[p].text + 1, kNameSize - 1),
                   0);
         for (int k = p + 1; k < kPatternCount; ++k) {
-            EXPECT_TRUE(SameBytes(f.file.patterns[k], f.before.patterns[k - 1])) << k;
-            EXPECT_TRUE(SameBytes(f.file.names[k],
-                                  NameAfterStringCopy(f.before.names[k], f.before.names[k - 1])))
-                << k;
+            EXPECT_TRUE(SameBytes(f.file.patterns[k], &f.before.patterns[k - 1])) << k;
+            const PatternName expected =
+                NameAfterStringCopy(f.before.names[k], f.before.names[k - 1]);
+            EXPECT_TRUE(SameBytes(f.file.names[k], &expected)) << k;
         }
-        EXPECT_TRUE(SameBytes(f.file.reserved_4, f.before.reserved_4));
+        EXPECT_TRUE(SameBytes(f.file.reserved_4, &f.before.reserved_4));
         EXPECT_EQ(f.file.guard_percent, f.before.guard_percent);
     }
 }
@@ -143,19 +132,19 @@ TEST(DocumentOps, CopyAndPasteCarryWholeBlocksAndNoName) {
     f.state.current_row = 11;
     CopyPatternToClipboard(f.file, f.state);
     CopyRowToClipboard(f.file, f.state);
-    EXPECT_TRUE(SameBytes(f.state.PatternClipboard, f.before.patterns[3]));
-    EXPECT_TRUE(SameBytes(f.state.CommandClipboard, f.before.patterns[3].rows[11]));
+    EXPECT_TRUE(SameBytes(f.state.PatternClipboard, &f.before.patterns[3]));
+    EXPECT_TRUE(SameBytes(f.state.CommandClipboard, &f.before.patterns[3].rows[11]));
 
     f.state.current_pattern = 7;
     PasteClipboardPattern(f.file, f.state);
-    EXPECT_TRUE(SameBytes(f.file.patterns[7], f.before.patterns[3]));
+    EXPECT_TRUE(SameBytes(f.file.patterns[7], &f.before.patterns[3]));
     f.state.current_row = 39;
     PasteClipboardRow(f.file, f.state);
-    EXPECT_TRUE(SameBytes(f.file.patterns[7].rows[39], f.before.patterns[3].rows[11]));
-    EXPECT_TRUE(SameBytes(f.file.names, f.before.names));
+    EXPECT_TRUE(SameBytes(f.file.patterns[7].rows[39], &f.before.patterns[3].rows[11]));
+    EXPECT_TRUE(SameBytes(f.file.names, &f.before.names));
     EXPECT_EQ(f.state.current_pattern, 7);
     EXPECT_EQ(f.state.current_row, 39);
 }
 
 }  // namespace
-}  // namespace velmark
+}  // namespace velmark::test

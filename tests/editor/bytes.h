@@ -1,0 +1,24 @@
+// Byte-level helpers for the editor's tests: records are compared and
+// filled as the raw bytes the file holds, reserved ones included.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <random>
+
+namespace velmark::test {
+
+template <typename T>
+void FillRandom(T& object, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto* bytes = reinterpret_cast<unsigned char*>(&object);
+    for (std::size_t i = 0; i < sizeof object; ++i)
+        bytes[i] = static_cast<unsigned char>(rng());
+}
+
+template <typename T>
+bool SameBytes(const T& a, const void* b) {
+    return std::memcmp(&a, b, sizeof a) == 0;
+}
+
+}  // namespace velmark::test

@@ -1,0 +1,333 @@
+#include "editor_harness.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "editor/editor_dialog.h"
+#include "editor/editor_state.h"
+#include "resources/control_ids.h"
+#include "shell/dialog_utils/dialog_utils.h"
+
+namespace velmark::test {
+
+//-----------------------------------------------------------------------------
+// Running the editor
+//-----------------------------------------------------------------------------
+
+LoopGuard::LoopGuard() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a message loop did not end in time";
+        testing::AbandonModalLoops();
+    });
+    timer_.start(30000);
+}
+
+namespace {
+
+HWND Owner() {
+    static const HWND owner = [] {
+        WNDCLASSA window_class{};
+        window_class.lpfnWndProc = DefWindowProcA;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.lpszClassName = "velmark editor test owner";
+        RegisterClassA(&window_class);
+        return CreateWindowExA(0, window_class.lpszClassName, "owner",
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 400, 300,
+                               nullptr, nullptr, window_class.hInstance, nullptr);
+    }();
+    return owner;
+}
+
+std::string WindowText(HWND hwnd) {
+    char text[1024] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+INT_PTR RunEditor(const std::function<void(HWND dialog)>& steps, bool close) {
+    testing::RunInNextModalLoop([&](HWND dialog) {
+        steps(dialog);
+        if (!close) {
+            return;
+        }
+        MessageBoxSeen question;
+        AnswerNextMessageBox(IDYES, &question);
+        ClickButton(dialog, ids::kClose);
+        EXPECT_EQ(question.text, "Do you want to exit?");
+    });
+    return RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
+}
+
+void EditorTest::SetUp() {
+    InitCommonControls();
+    // As at program start: the editor dialog is made once per run, and its
+    // creation relies on a zero state (the pattern list selects
+    // current_pattern before it is reset).
+    TheEditorState() = EditorState{};
+    ASSERT_TRUE(folder_.isValid());
+    char start[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof start, start);
+    start_directory_ = start;
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.path().toLocal8Bit().constData()));
+}
+
+void EditorTest::TearDown() {
+    SetCurrentDirectoryA(start_directory_.c_str());
+    testing::ResetLayer();
+}
+
+std::string EditorTest::Path(const std::string& name) const {
+    return folder_.filePath(QString::fromStdString(name)).toStdString();
+}
+
+//-----------------------------------------------------------------------------
+// Acting on controls
+//-----------------------------------------------------------------------------
+
+QWidget* Control(HWND dialog, int id) {
+    return testing::WidgetOf(GetDlgItem(dialog, id));
+}
+
+void ClickButton(HWND dialog, int id) {
+    QWidget* button = Control(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ClickListRow(HWND dialog, int list_id, int row) {
+    auto* list = qobject_cast<QListWidget*>(Control(dialog, list_id));
+    ASSERT_NE(list, nullptr) << list_id;
+    ASSERT_NE(list->item(row), nullptr) << row;
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+void TypeInto(HWND dialog, int id, const std::string& text) {
+    QWidget* edit = Control(dialog, id);
+    ASSERT_NE(edit, nullptr) << id;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromLatin1(text.c_str()));
+}
+
+void SetCheck(HWND dialog, int id, bool checked) {
+    if (IsChecked(dialog, id) != checked) {
+        ClickButton(dialog, id);
+    }
+    EXPECT_EQ(IsChecked(dialog, id), checked) << id;
+}
+
+void ChooseComboEntry(HWND dialog, int id, int index) {
+    auto* combo = qobject_cast<QComboBox*>(Control(dialog, id));
+    ASSERT_NE(combo, nullptr) << id;
+    // The popup ignores a release that comes straight after it opened.
+    const int double_click = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = combo->view();
+    EXPECT_TRUE(view->isVisible());
+    const QModelIndex entry = view->model()->index(index, 0);
+    view->scrollTo(entry);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+    QApplication::setDoubleClickInterval(double_click);
+    EXPECT_EQ(ComboSelection(dialog, id), index) << id;
+}
+
+namespace {
+
+QRect HandleRect(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+}  // namespace
+
+void DragTrackbar(HWND dialog, int id, int position) {
+    auto* slider = qobject_cast<QSlider*>(Control(dialog, id));
+    ASSERT_NE(slider, nullptr) << id;
+    QPoint at = HandleRect(slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, {}, at);
+    const int step = position > TrackbarPosition(dialog, id) ? 1 : -1;
+    while (TrackbarPosition(dialog, id) != position && at.x() >= 0 && at.x() < slider->width()) {
+        at.rx() += step;
+        QTest::mouseMove(slider, at);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+    ASSERT_EQ(TrackbarPosition(dialog, id), position) << id;
+}
+
+void PressKey(HWND dialog, int id, int qt_key) {
+    QWidget* control = Control(dialog, id);
+    ASSERT_NE(control, nullptr) << id;
+    control->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(control, static_cast<Qt::Key>(qt_key));
+}
+
+//-----------------------------------------------------------------------------
+// Reading controls
+//-----------------------------------------------------------------------------
+
+std::string ControlText(HWND dialog, int id) {
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+std::string ListRowText(HWND dialog, int list, int row) {
+    char text[256] = {};
+    if (SendDlgItemMessageA(dialog, list, LB_GETTEXT, static_cast<WPARAM>(row),
+                            reinterpret_cast<LPARAM>(text)) == LB_ERR) {
+        return "<no row>";
+    }
+    return text;
+}
+
+int ListSelection(HWND dialog, int list) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCURSEL, 0, 0));
+}
+
+int ListCount(HWND dialog, int list) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
+}
+
+int ComboSelection(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
+}
+
+int TrackbarPosition(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, id, TBM_GETPOS, 0, 0));
+}
+
+bool IsChecked(HWND dialog, int id) {
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+//-----------------------------------------------------------------------------
+// Nested modal loops
+//-----------------------------------------------------------------------------
+
+void AnswerNextMessageBox(int answer, MessageBoxSeen* seen) {
+    testing::RunInNextModalLoop([answer, seen](HWND box) {
+        if (seen != nullptr) {
+            seen->shown = true;
+            seen->caption = WindowText(box);
+            seen->owner = GetParent(box);
+            for (const QLabel* label : testing::WidgetOf(box)->findChildren<QLabel*>()) {
+                seen->text += label->text().toStdString();
+            }
+        }
+        QWidget* button = testing::WidgetOf(GetDlgItem(box, answer));
+        ASSERT_NE(button, nullptr) << "the message box has no button " << answer;
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+void ChooseInNextFileDialog(const std::string& path) {
+    testing::RunInNextModalLoop([path](HWND modal) {
+        QFileDialog* dialog = testing::FileDialogOf(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* name_box = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name_box, nullptr);
+        // Set, not typed: typing opens the completion list, which would take the Enter.
+        name_box->setText(QString::fromLocal8Bit(path.c_str()));
+        QTest::keyClick(name_box, Qt::Key_Return);
+    });
+}
+
+void CancelNextFileDialog() {
+    testing::RunInNextModalLoop([](HWND modal) {
+        QFileDialog* dialog = testing::FileDialogOf(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+}
+
+void EnterInNextNameDialog(const std::string& text, int qt_key) {
+    testing::RunInNextModalLoop([text, qt_key](HWND dialog) {
+        TypeInto(dialog, ids::kNameEdit, text);
+        QTest::keyClick(Control(dialog, ids::kNameEdit), static_cast<Qt::Key>(qt_key));
+    });
+}
+
+bool PumpUntil(const std::function<bool()>& done, int bound_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > bound_ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// Files
+//-----------------------------------------------------------------------------
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::uint8_t> ImageOf(const PatternFile& file) {
+    const auto image = ImageBytes(file);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    return std::vector<std::uint8_t>(bytes, bytes + image.size());
+}
+
+}  // namespace velmark::test

@@ -1,0 +1,124 @@
+// Drives the real editor dialog offscreen as a user would: clicks on list
+// rows and buttons, typing into edit boxes, choosing combo entries,
+// dragging trackbars, answering the message box, the name dialog and the
+// file dialogs. Every run has a guard, so no test can hang.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/pattern_file.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+class QWidget;
+
+namespace velmark::test {
+
+//-----------------------------------------------------------------------------
+// Running the editor
+//-----------------------------------------------------------------------------
+
+// Fails the test and ends every modal loop if it is still running after a
+// long while.
+class LoopGuard {
+  public:
+    LoopGuard();
+
+  private:
+    QTimer timer_;
+};
+
+// Runs the editor dialog over an owner window; `steps` run inside its modal
+// loop once it is shown. Afterwards the dialog is closed as a user does it,
+// with "Close" and "Yes", unless `close` is false (the steps close it
+// themselves). Returns what the modal run returned: 1 after the exit
+// question, -1 when the guard fired.
+INT_PTR RunEditor(const std::function<void(HWND dialog)>& steps, bool close = true);
+
+// Each test starts with the editor state of a fresh program and runs in a
+// fresh folder, which is the current directory (the exchange files live
+// there); the one it started in comes back after.
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string Path(const std::string& name) const;
+
+    QTemporaryDir folder_;
+    std::string start_directory_;
+    LoopGuard guard_;
+};
+
+//-----------------------------------------------------------------------------
+// Acting on controls
+//-----------------------------------------------------------------------------
+
+QWidget* Control(HWND dialog, int id);
+void ClickButton(HWND dialog, int id);
+void ClickListRow(HWND dialog, int list, int row);
+// Selects what the box holds and types `text` over it.
+void TypeInto(HWND dialog, int id, const std::string& text);
+// Clicks the check box when its state is not `checked` yet.
+void SetCheck(HWND dialog, int id, bool checked);
+// Opens the combo box's list and clicks entry `index`.
+void ChooseComboEntry(HWND dialog, int id, int index);
+// Takes the thumb and drags it until the trackbar stands at `position`.
+void DragTrackbar(HWND dialog, int id, int position);
+void PressKey(HWND dialog, int id, int qt_key);
+
+//-----------------------------------------------------------------------------
+// Reading controls
+//-----------------------------------------------------------------------------
+
+std::string ControlText(HWND dialog, int id);
+std::string ListRowText(HWND dialog, int list, int row);
+int ListSelection(HWND dialog, int list);
+int ListCount(HWND dialog, int list);
+int ComboSelection(HWND dialog, int id);
+int TrackbarPosition(HWND dialog, int id);
+bool IsChecked(HWND dialog, int id);
+
+//-----------------------------------------------------------------------------
+// Nested modal loops
+//-----------------------------------------------------------------------------
+
+struct MessageBoxSeen {
+    bool shown = false;
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+};
+
+// Answers the next message box with the button `answer`, noting what it said.
+void AnswerNextMessageBox(int answer, MessageBoxSeen* seen = nullptr);
+// Types `path` into the next file dialog's name box and presses Enter.
+void ChooseInNextFileDialog(const std::string& path);
+// Cancels the next file dialog.
+void CancelNextFileDialog();
+// Types `text` into the next name dialog and presses `qt_key` (Enter or Escape).
+void EnterInNextNameDialog(const std::string& text, int qt_key);
+
+// Lets the dialog's timer tick arrive, pumping until `done` holds or the
+// bound passes; returns whether it held.
+bool PumpUntil(const std::function<bool()>& done, int bound_ms = 5000);
+
+//-----------------------------------------------------------------------------
+// Files
+//-----------------------------------------------------------------------------
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const void* data, std::size_t size);
+bool FileExists(const std::string& path);
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+// The document as bytes, to compare images.
+std::vector<std::uint8_t> ImageOf(const PatternFile& file);
+
+}  // namespace velmark::test
