@@ -1,0 +1,385 @@
+// Loading and saving through the LOAD and SAVE buttons and the file
+// dialogs, checked by the bytes of the document and of the files; and the
+// failures that must change nothing.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <cstring>
+#include <filesystem>
+
+#include "bytes.h"
+#include "editor/editing_commands.h"
+#include "editor/editor_state.h"
+#include "editor/form_binding.h"
+#include "editor_harness.h"
+#include "resources/control_ids.h"
+
+namespace velmark::test {
+namespace {
+
+using LoadSaveTest = EditorTest;
+
+// A random image whose pattern `shown`, row 0, conditions and guard the
+// form can show as they are, so passing them through it changes no byte.
+std::vector<std::uint8_t> RandomImage(unsigned seed, int shown = 0) {
+    static PatternFile file;
+    FillRandom(file, seed);
+    CommandRecord& row = file.patterns[shown].rows[0];
+    row.type %= 20;
+    row.dpad %= 9;
+    row.flags &= kKnownFlags;
+    OperatingConditions& conditions = file.patterns[shown].conditions;
+    for (const ConditionBinding& binding : ConditionBindings) {
+        const auto word = static_cast<std::uint32_t>(GetConditionWord(conditions, binding.word));
+        int count = 0;
+        if (binding.kind == ControlKind::kCheck) count = 2;
+        if (binding.kind == ControlKind::kTrackbar) count = 101;
+        for (const ChoiceComboBinding& combo : ChoiceCombos) {
+            if (combo.control == binding.control) count = combo.table->count;
+        }
+        if (count != 0) SetConditionWord(conditions, binding.word, static_cast<int>(word % count));
+    }
+    file.guard_percent %= 101;
+    return ImageOf(file);
+}
+
+void Load(HWND dialog, const std::string& path) {
+    ChooseInNextFileDialog(path);
+    ClickButton(dialog, ids::kLoad);
+}
+
+// Saves to `path`; answers the overwrite question when the file exists.
+void Save(HWND dialog, const std::string& path) {
+    const bool exists = FileExists(path);
+    ChooseInNextFileDialog(path);
+    if (exists) AnswerNextMessageBox(IDYES);
+    ClickButton(dialog, ids::kSave);
+}
+
+std::string FileName() { return TheEditorState().current_file_name; }
+
+TEST_F(LoadSaveTest, LoadingAndSavingWithoutEditsGivesTheSameFile) {
+    const auto original = RandomImage(1);
+    WriteBytes(Path("in.cpf"), original.data(), original.size());
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Load(dialog, Path("in.cpf"));
+                  EXPECT_EQ(ImageOf(TheDocument()), original);
+                  EXPECT_EQ(FileName(), Path("in.cpf"));
+                  Save(dialog, Path("out.cpf"));
+                  EXPECT_EQ(FileName(), Path("out.cpf"));
+                  EXPECT_EQ(ReadBytes(Path("out.cpf")), original);
+                  // The next save starts on that path, so confirming it writes there again.
+                  std::string offered;
+                  testing::RunInNextModalLoop([&](HWND modal) {
+                      QFileDialog* file_dialog = testing::FileDialogOf(modal);
+                      ASSERT_NE(file_dialog, nullptr);
+                      offered = file_dialog->selectedFiles().value(0).toStdString();
+                      file_dialog->reject();
+                  });
+                  ClickButton(dialog, ids::kSave);
+                  EXPECT_EQ(offered, Path("out.cpf"));
+              }),
+              1);
+    EXPECT_EQ(FolderEntries(Path("")), (std::vector<std::string>{"in.cpf", "out.cpf"}));
+}
+
+// The image is not cleared first: a short file replaces its leading bytes.
+TEST_F(LoadSaveTest, ShortFilesReplaceOnlyTheirLeadingBytes) {
+    const auto first = RandomImage(2);
+    WriteBytes(Path("full.cpf"), first.data(), first.size());
+    const auto head = RandomImage(3);
+    WriteBytes(Path("head.cpf"), head.data(), 188);
+    WriteBytes(Path("empty.cpf"), "", 0);
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Load(dialog, Path("full.cpf"));
+                  Load(dialog, Path("head.cpf"));
+                  auto expected = first;
+                  std::copy(head.begin(), head.begin() + 188, expected.begin());
+                  EXPECT_EQ(ImageOf(TheDocument()), expected);
+                  EXPECT_EQ(ControlText(dialog, ids::kGuardValue),
+                            std::to_string(TheDocument().guard_percent));
+
+                  ClickListRow(dialog, ids::kCommandList, 4);
+                  Load(dialog, Path("empty.cpf"));
+                  EXPECT_EQ(ImageOf(TheDocument()), expected);
+                  EXPECT_EQ(FileName(), Path("empty.cpf"));
+                  EXPECT_EQ(TheEditorState().current_row, 0);
+                  EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 0);
+
+                  Save(dialog, Path("saved.cpf"));
+                  EXPECT_EQ(ReadBytes(Path("saved.cpf")).size(), kPatternFileSize);
+              }),
+              1);
+}
+
+// Loading keeps the current pattern and both clipboards.
+TEST_F(LoadSaveTest, LoadKeepsThePatternSelectedAndTheClipboards) {
+    PatternFile* other = new PatternFile{};
+    other->patterns[37].rows[0].type = 12;
+    std::strcpy(other->names[37].text, "New 37");
+    WriteBytes(Path("other.cpf"), other, sizeof *other);
+    delete other;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  TheDocument().patterns[37].rows[2].type = 6;
+                  ClickListRow(dialog, ids::kPatternList, 37);
+                  ClickListRow(dialog, ids::kCommandList, 2);
+                  ClickButton(dialog, ids::kCommandCopy);
+                  Load(dialog, Path("other.cpf"));
+                  EXPECT_EQ(TheEditorState().current_pattern, 37);
+                  EXPECT_EQ(ListSelection(dialog, ids::kPatternList), 37);
+                  EXPECT_EQ(ListRowText(dialog, ids::kPatternList, 37), "037 : New 37");
+                  EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 0), "00 : 2B");
+                  EXPECT_EQ(ComboSelection(dialog, ids::kTypeCombo), 12);
+                  ClickListRow(dialog, ids::kCommandList, 5);
+                  ClickButton(dialog, ids::kCommandPaste);
+                  EXPECT_EQ(TheDocument().patterns[37].rows[5].type, 6);
+              }),
+              1);
+}
+
+// What is typed but not stored: a confirmed load drops it, a cancelled one
+// leaves it in the form alone; a save stores it first, confirmed or not.
+TEST_F(LoadSaveTest, TypedValuesAreLostByLoadAndKeptBySave) {
+    PatternFile* zero = new PatternFile{};
+    WriteBytes(Path("zero.cpf"), zero, sizeof *zero);
+    delete zero;
+    struct Case {
+        const char* name;
+        int button;
+        bool confirm;
+        const char* shown_after;
+        std::int32_t stored_after;
+    };
+    const Case cases[] = {
+        {"load", ids::kLoad, true, "0", 0},
+        {"cancelled load", ids::kLoad, false, "1234", 0},
+        {"save", ids::kSave, true, "1234", 1234},
+        {"cancelled save", ids::kSave, false, "1234", 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = Path(std::string(c.name) + ".cpf");
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      ClickListRow(dialog, ids::kPatternList, 2);
+                      TypeInto(dialog, ids::kRangeMin, "1234");
+                      if (c.confirm) {
+                          ChooseInNextFileDialog(c.button == ids::kLoad ? Path("zero.cpf")
+                                                                        : target);
+                      } else {
+                          CancelNextFileDialog();
+                      }
+                      ClickButton(dialog, c.button);
+                      EXPECT_EQ(ControlText(dialog, ids::kRangeMin), c.shown_after);
+                      EXPECT_EQ(TheDocument().patterns[2].conditions.range_min, c.stored_after);
+                  }),
+                  1);
+        if (c.button == ids::kSave) {
+            EXPECT_EQ(FileExists(target), c.confirm);
+        }
+        if (c.button == ids::kSave && c.confirm) {
+            PatternFile* saved = new PatternFile{};
+            const auto bytes = ReadBytes(target);
+            ASSERT_EQ(bytes.size(), kPatternFileSize);
+            std::memcpy(saved, bytes.data(), bytes.size());
+            EXPECT_EQ(saved->patterns[2].conditions.range_min, 1234);
+            delete saved;
+        }
+    }
+}
+
+TEST_F(LoadSaveTest, FileDialogsOfferTheirFiltersAndAddNoExtension) {
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  QStringList open_filters;
+                  QString open_selected;
+                  testing::RunInNextModalLoop([&](HWND modal) {
+                      QFileDialog* file_dialog = testing::FileDialogOf(modal);
+                      ASSERT_NE(file_dialog, nullptr);
+                      open_filters = file_dialog->nameFilters();
+                      open_selected = file_dialog->selectedNameFilter();
+                      file_dialog->reject();
+                  });
+                  ClickButton(dialog, ids::kLoad);
+                  ASSERT_EQ(open_filters.size(), 2);
+                  EXPECT_TRUE(open_filters[0].startsWith("cpf Files(*.cpf)"));
+                  EXPECT_TRUE(open_filters[1].startsWith("All Files"));
+                  EXPECT_TRUE(open_selected.startsWith("cpf Files(*.cpf)"));
+
+                  QStringList save_filters;
+                  testing::RunInNextModalLoop([&](HWND modal) {
+                      QFileDialog* file_dialog = testing::FileDialogOf(modal);
+                      ASSERT_NE(file_dialog, nullptr);
+                      save_filters = file_dialog->nameFilters();
+                      file_dialog->reject();
+                  });
+                  ChooseInNextFileDialog(Path("noext"));
+                  // The first action only looks; the name goes in with the next dialog.
+                  ClickButton(dialog, ids::kSave);
+                  ClickButton(dialog, ids::kSave);
+                  ASSERT_EQ(save_filters.size(), 1);
+                  EXPECT_TRUE(save_filters[0].startsWith("All Files"));
+              }),
+              1);
+    EXPECT_EQ(FolderEntries(Path("")), std::vector<std::string>{"noext"});
+}
+
+// The save dialog leaves the current directory where the file went; the
+// open dialog restores it. The exchange files follow.
+TEST_F(LoadSaveTest, ASaveIntoAnotherFolderMovesWhereTheExchangeFilesGo) {
+    std::filesystem::create_directory(Path("elsewhere"));
+    std::filesystem::create_directory(Path("sub"));
+    PatternFile* zero = new PatternFile{};
+    WriteBytes(Path("elsewhere/x.cpf"), zero, sizeof *zero);
+    delete zero;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Load(dialog, Path("elsewhere/x.cpf"));
+                  ClickButton(dialog, ids::kCommandCopyToFile);
+                  EXPECT_TRUE(FileExists(Path(kCommandExchangeFile)));
+
+                  Save(dialog, Path("sub/y.cpf"));
+                  ClickButton(dialog, ids::kPatternCopyToFile);
+                  EXPECT_TRUE(FileExists(Path(std::string("sub/") + kPatternExchangeFile)));
+                  EXPECT_FALSE(FileExists(Path(kPatternExchangeFile)));
+              }),
+              1);
+    EXPECT_FALSE(FileExists(Path(std::string("elsewhere/") + kCommandExchangeFile)));
+}
+
+//-----------------------------------------------------------------------------
+// Failures: nothing is lost, and the user is told
+//-----------------------------------------------------------------------------
+
+// Keeps the process's file size limit low for as long as it lives, with the
+// signal that would end the process ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, saved_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t saved_handler_;
+};
+
+void ExpectFailureMessage(const MessageBoxSeen& seen, HWND dialog, const char* headline,
+                          const std::string& path) {
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.owner, dialog);
+    EXPECT_EQ(seen.caption, "Velmark English");
+    EXPECT_NE(seen.text.find(headline), std::string::npos) << seen.text;
+    EXPECT_NE(seen.text.find(path), std::string::npos) << seen.text;
+}
+
+TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
+    const auto old_content = RandomImage(4);
+    WriteBytes(Path("keep.cpf"), old_content.data(), old_content.size());
+    struct Case {
+        const char* name;
+        std::string path;
+        bool disk_full;
+    };
+    const Case cases[] = {
+        {"missing folder", Path("missing/new.cpf"), false},
+        {"disk full", Path("keep.cpf"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxSeen seen;
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      TypeInto(dialog, ids::kParam0, "5");
+                      ChooseInNextFileDialog(c.path);
+                      if (c.disk_full) AnswerNextMessageBox(IDYES);  // replace it?
+                      AnswerNextMessageBox(IDOK, &seen);
+                      {
+                          FileSizeLimit limit(c.disk_full ? 4096 : RLIM_INFINITY);
+                          ClickButton(dialog, ids::kSave);
+                      }
+                      ExpectFailureMessage(seen, dialog, "could not be saved", c.path);
+                  }),
+                  1);
+        EXPECT_EQ(ReadBytes(Path("keep.cpf")), old_content);
+        EXPECT_EQ(FolderEntries(Path("")), std::vector<std::string>{"keep.cpf"});
+    }
+}
+
+TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
+    const auto base = RandomImage(5, 2);
+    WriteBytes(Path("base.cpf"), base.data(), base.size());
+    std::vector<std::uint8_t> longer = RandomImage(6);
+    longer.push_back(0x5A);
+    WriteBytes(Path("long.cpf"), longer.data(), longer.size());
+    WriteBytes(Path("locked.cpf"), base.data(), base.size());
+    std::string deep = Path("");
+    while (deep.size() < 260) deep += "/folder-with-a-long-name";
+    std::filesystem::create_directories(deep);
+    const std::string deep_file = deep + "/deep.cpf";
+    WriteBytes(deep_file, base.data(), base.size());
+
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {{"longer than a pattern file", Path("long.cpf")},
+                          {"held open by another", Path("locked.cpf")},
+                          {"path longer than 255 bytes", deep_file}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE holder = CreateFileA(Path("locked.cpf").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        MessageBoxSeen seen;
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      Load(dialog, Path("base.cpf"));
+                      ClickListRow(dialog, ids::kPatternList, 2);
+                      ClickListRow(dialog, ids::kCommandList, 3);
+                      TypeInto(dialog, ids::kRangeMin, "4321");
+                      const auto image = ImageOf(TheDocument());
+                      const std::string label = ListRowText(dialog, ids::kCommandList, 3);
+
+                      ChooseInNextFileDialog(c.path);
+                      AnswerNextMessageBox(IDOK, &seen);
+                      ClickButton(dialog, ids::kLoad);
+                      ExpectFailureMessage(seen, dialog, "could not be loaded", c.path);
+                      EXPECT_EQ(ImageOf(TheDocument()), image);
+                      EXPECT_EQ(FileName(), Path("base.cpf"));
+                      EXPECT_EQ(ControlText(dialog, ids::kRangeMin), "4321");
+                      EXPECT_EQ(TheEditorState().current_row, 3);
+                      EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 3);
+                      EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 3), label);
+                  }),
+                  1);
+        CloseHandle(holder);
+    }
+}
+
+TEST_F(LoadSaveTest, ASavePathLongerThan255BytesIsRefused) {
+    std::string deep = Path("");
+    while (deep.size() < 260) deep += "/folder-with-a-long-name";
+    std::filesystem::create_directories(deep);
+    const std::string target = deep + "/out.cpf";
+    MessageBoxSeen seen;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Save(dialog, Path("first.cpf"));
+                  ChooseInNextFileDialog(target);
+                  AnswerNextMessageBox(IDOK, &seen);
+                  ClickButton(dialog, ids::kSave);
+                  ExpectFailureMessage(seen, dialog, "could not be saved", target);
+                  EXPECT_EQ(FileName(), Path("first.cpf"));
+              }),
+              1);
+    EXPECT_FALSE(FileExists(target));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+}
+
+}  // namespace
+}  // namespace velmark::test
