@@ -96,17 +96,18 @@ TEST_F(ListViewsTest, RefreshingLabelsRewritesOnlyTheRowsThatChanged) {
                   ClickListRow(dialog, ids::kCommandList, 38);
                   auto* list = qobject_cast<QListWidget*>(Control(dialog, ids::kCommandList));
                   ASSERT_NE(list, nullptr);
-                  std::vector<QListWidgetItem*> before;
-                  for (int row = 0; row < 40; ++row)
-                      before.push_back(list->item(row));
+                  // A mark on each entry: an entry that is rewritten comes back without it.
+                  for (int row = 0; row < 40; ++row) {
+                      list->item(row)->setData(Qt::UserRole, row);
+                  }
 
                   ClickButton(dialog, ids::kCommandInsert);
                   EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 38), "38 : B");
                   EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 39), "39 : C");
                   for (int row = 0; row < 38; ++row) {
-                      EXPECT_EQ(list->item(row), before[static_cast<std::size_t>(row)]) << row;
+                      EXPECT_EQ(list->item(row)->data(Qt::UserRole), QVariant(row)) << row;
                   }
-                  EXPECT_NE(list->item(38), before[38]);
+                  EXPECT_FALSE(list->item(38)->data(Qt::UserRole).isValid());
                   EXPECT_EQ(ListCount(dialog, ids::kCommandList), 40);
                   EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 38);
               }),

@@ -34,12 +34,16 @@ std::vector<std::uint8_t> RandomImage(unsigned seed, int shown = 0) {
     for (const ConditionBinding& binding : ConditionBindings) {
         const auto word = static_cast<std::uint32_t>(GetConditionWord(conditions, binding.word));
         int count = 0;
-        if (binding.kind == ControlKind::kCheck) count = 2;
-        if (binding.kind == ControlKind::kTrackbar) count = 101;
+        if (binding.kind == ControlKind::kCheck)
+            count = 2;
+        if (binding.kind == ControlKind::kTrackbar)
+            count = 101;
         for (const ChoiceComboBinding& combo : ChoiceCombos) {
-            if (combo.control == binding.control) count = combo.table->count;
+            if (combo.control == binding.control)
+                count = combo.table->count;
         }
-        if (count != 0) SetConditionWord(conditions, binding.word, static_cast<int>(word % count));
+        if (count != 0)
+            SetConditionWord(conditions, binding.word, static_cast<int>(word % count));
     }
     file.guard_percent %= 101;
     return ImageOf(file);
@@ -54,11 +58,14 @@ void Load(HWND dialog, const std::string& path) {
 void Save(HWND dialog, const std::string& path) {
     const bool exists = FileExists(path);
     ChooseInNextFileDialog(path);
-    if (exists) AnswerNextMessageBox(IDYES);
+    if (exists)
+        AnswerNextMessageBox(IDYES);
     ClickButton(dialog, ids::kSave);
 }
 
-std::string FileName() { return TheEditorState().current_file_name; }
+std::string FileName() {
+    return TheEditorState().current_file_name;
+}
 
 TEST_F(LoadSaveTest, LoadingAndSavingWithoutEditsGivesTheSameFile) {
     const auto original = RandomImage(1);
@@ -161,20 +168,20 @@ TEST_F(LoadSaveTest, TypedValuesAreLostByLoadAndKeptBySave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string target = Path(std::string(c.name) + ".cpf");
-        EXPECT_EQ(RunEditor([&](HWND dialog) {
-                      ClickListRow(dialog, ids::kPatternList, 2);
-                      TypeInto(dialog, ids::kRangeMin, "1234");
-                      if (c.confirm) {
-                          ChooseInNextFileDialog(c.button == ids::kLoad ? Path("zero.cpf")
-                                                                        : target);
-                      } else {
-                          CancelNextFileDialog();
-                      }
-                      ClickButton(dialog, c.button);
-                      EXPECT_EQ(ControlText(dialog, ids::kRangeMin), c.shown_after);
-                      EXPECT_EQ(TheDocument().patterns[2].conditions.range_min, c.stored_after);
-                  }),
-                  1);
+        EXPECT_EQ(
+            RunEditor([&](HWND dialog) {
+                ClickListRow(dialog, ids::kPatternList, 2);
+                TypeInto(dialog, ids::kRangeMin, "1234");
+                if (c.confirm) {
+                    ChooseInNextFileDialog(c.button == ids::kLoad ? Path("zero.cpf") : target);
+                } else {
+                    CancelNextFileDialog();
+                }
+                ClickButton(dialog, c.button);
+                EXPECT_EQ(ControlText(dialog, ids::kRangeMin), c.shown_after);
+                EXPECT_EQ(TheDocument().patterns[2].conditions.range_min, c.stored_after);
+            }),
+            1);
         if (c.button == ids::kSave) {
             EXPECT_EQ(FileExists(target), c.confirm);
         }
@@ -253,7 +260,7 @@ TEST_F(LoadSaveTest, ASaveIntoAnotherFolderMovesWhereTheExchangeFilesGo) {
 // Keeps the process's file size limit low for as long as it lives, with the
 // signal that would end the process ignored.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         saved_handler_ = signal(SIGXFSZ, SIG_IGN);
@@ -266,7 +273,7 @@ public:
         signal(SIGXFSZ, saved_handler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     sighandler_t saved_handler_;
 };
@@ -298,7 +305,8 @@ TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
         EXPECT_EQ(RunEditor([&](HWND dialog) {
                       TypeInto(dialog, ids::kParam0, "5");
                       ChooseInNextFileDialog(c.path);
-                      if (c.disk_full) AnswerNextMessageBox(IDYES);  // replace it?
+                      if (c.disk_full)
+                          AnswerNextMessageBox(IDYES);  // replace it?
                       AnswerNextMessageBox(IDOK, &seen);
                       {
                           FileSizeLimit limit(c.disk_full ? 4096 : RLIM_INFINITY);
@@ -320,7 +328,8 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     WriteBytes(Path("long.cpf"), longer.data(), longer.size());
     WriteBytes(Path("locked.cpf"), base.data(), base.size());
     std::string deep = Path("");
-    while (deep.size() < 260) deep += "/folder-with-a-long-name";
+    while (deep.size() < 260)
+        deep += "/folder-with-a-long-name";
     std::filesystem::create_directories(deep);
     const std::string deep_file = deep + "/deep.cpf";
     WriteBytes(deep_file, base.data(), base.size());
@@ -364,7 +373,8 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
 
 TEST_F(LoadSaveTest, ASavePathLongerThan255BytesIsRefused) {
     std::string deep = Path("");
-    while (deep.size() < 260) deep += "/folder-with-a-long-name";
+    while (deep.size() < 260)
+        deep += "/folder-with-a-long-name";
     std::filesystem::create_directories(deep);
     const std::string target = deep + "/out.cpf";
     MessageBoxSeen seen;
