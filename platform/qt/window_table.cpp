@@ -1,0 +1,507 @@
+// The window table: handles, their entries, creation and destruction, and
+// the calls that read or change a window's place, state and text.
+//
+// Index
+//   [SECTION] Table and look-ups
+//   [SECTION] Creation
+//   [SECTION] Destruction
+//   [SECTION] Window calls
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+#include <map>
+
+#include "platform/qt/layer.h"
+#include "platform/qt/plain_window.h"
+
+namespace velmark::win {
+namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Table and look-ups
+//-----------------------------------------------------------------------------
+
+constexpr char kHandleProperty[] = "velmark_hwnd";
+
+struct Table {
+    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    // Handles are never reused, so a stale handle can not reach a new window.
+    std::uintptr_t next = 0x10010;
+    HWND desktop = nullptr;
+};
+
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+
+HWND NewHandle() {
+    Table& t = TheTable();
+    t.next += 4;
+    return reinterpret_cast<HWND>(t.next);
+}
+
+Qt::WindowFlags TopLevelFlags(DWORD style, bool dialog) {
+    Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
+    if ((style & WS_CAPTION) != WS_CAPTION)
+        return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+QWidget* MakeWidget(Window& w, const WindowClass& cls, QWidget* parent_widget) {
+    if (cls.factory)
+        return cls.factory(w, parent_widget);
+    return new PlainWindow(w, parent_widget);
+}
+
+void PlaceTopLevel(Window& w, int x, int y, int width, int height) {
+    QWidget* widget = w.widget;
+    // A window of no size still needs a pixel for the display to accept it.
+    const QSize size(std::max(width, 1), std::max(height, 1));
+    widget->move(x, y);
+    if (w.style & WS_THICKFRAME)
+        widget->resize(size);
+    else
+        widget->setFixedSize(size);
+}
+
+void PlaceWindow(Window& w, int x, int y, int width, int height) {
+    if (!IsChild(w)) {
+        PlaceTopLevel(w, x, y, width, height);
+    } else if (w.place) {
+        w.place(QRect(x, y, width, height));
+    } else {
+        w.widget->setGeometry(x, y, width, height);
+    }
+}
+
+void SetUpTopLevel(Window& w) {
+    QWidget* widget = w.widget;
+    widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770"));
+    widget->setWindowTitle(FromAnsi(w.text));
+    w.show_text = [widget](const std::string& text) { widget->setWindowTitle(FromAnsi(text)); };
+    Window* owner = Find(w.parent);
+    if (owner && owner->widget) {
+        widget->winId();
+        QWidget* owner_widget = owner->widget->window();
+        owner_widget->winId();
+        widget->windowHandle()->setTransientParent(owner_widget->windowHandle());
+    }
+}
+
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() {
+    if (widget) {
+        widget->setProperty(kHandleProperty, QVariant());
+        widget->hide();
+        // Deleted later: the widget may be in the middle of its own event.
+        widget->deleteLater();
+    }
+}
+
+Window* Find(HWND hwnd) {
+    auto& windows = TheTable().windows;
+    auto it = windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+HWND HandleOfWidget(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kHandleProperty);
+        if (v.isValid())
+            return reinterpret_cast<HWND>(v.value<quintptr>());
+    }
+    return nullptr;
+}
+
+bool IsChild(const Window& w) {
+    return (w.style & WS_CHILD) != 0;
+}
+
+HWND RootOf(HWND hwnd) {
+    Window* w = Find(hwnd);
+    while (w && IsChild(*w) && Find(w->parent))
+        w = Find(w->parent);
+    return w ? w->handle : nullptr;
+}
+
+QPoint ClientOrigin(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return QPoint(0, 0);
+    return w->widget->mapToGlobal(QPoint(0, 0));
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> result;
+    for (auto& [key, w] : TheTable().windows) {
+        if (!IsChild(*w) && w->widget)
+            result.push_back(w->handle);
+    }
+    return result;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Creation
+//-----------------------------------------------------------------------------
+
+HWND CreateWindowFromParams(const CreateParams& p) {
+    EnsureBuiltinClasses();
+    const WindowClass* cls = FindClass(p.class_name);
+    if (!cls)
+        return nullptr;
+    Window* parent = Find(p.parent);
+    if ((p.style & WS_CHILD) && (!parent || !parent->widget))
+        return nullptr;
+
+    auto entry = std::make_unique<Window>();
+    Window& w = *entry;
+    w.handle = NewHandle();
+    w.class_name = cls->name;
+    w.proc = cls->proc;
+    w.parent =
+        parent ? (IsChild(*parent) || (p.style & WS_CHILD) ? p.parent : RootOf(p.parent)) : nullptr;
+    w.id = (p.style & WS_CHILD) ? p.id : 0;
+    w.style = p.style;
+    w.ex_style = p.ex_style;
+    w.instance = p.instance;
+    w.class_style = cls->style;
+    w.background = cls->background;
+    w.text = p.text;
+    TheTable().windows.emplace(reinterpret_cast<std::uintptr_t>(w.handle), std::move(entry));
+
+    QWidget* parent_widget = (p.style & WS_CHILD) ? parent->widget.data() : nullptr;
+    w.widget = MakeWidget(w, *cls, parent_widget);
+    w.widget->setProperty(kHandleProperty,
+                          QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(w.handle)));
+    if (p.font)
+        w.widget->setFont(*p.font);
+    if (IsChild(w)) {
+        parent->children.push_back(w.handle);
+        // A new child goes below its siblings: the first one created stays on top.
+        w.widget->lower();
+    } else {
+        SetUpTopLevel(w);
+    }
+    if (w.show_text)
+        w.show_text(w.text);
+    PlaceWindow(w, p.x, p.y, p.width, p.height);
+    if (p.style & WS_DISABLED)
+        w.widget->setEnabled(false);
+
+    const HWND hwnd = w.handle;
+    if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(p.param)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (Window* created = Find(hwnd); created && (created->style & WS_VISIBLE)) {
+        created->style &= ~WS_VISIBLE;
+        ShowWindow(hwnd, SW_SHOW);
+    }
+    return Find(hwnd) ? hwnd : nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Destruction
+//-----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<HWND> OwnedWindows(HWND owner) {
+    std::vector<HWND> owned;
+    for (auto& [key, w] : TheTable().windows) {
+        if (!IsChild(*w) && w->parent == owner)
+            owned.push_back(w->handle);
+    }
+    return owned;
+}
+
+// The platform tells the window first, then its children.
+void SendDestroyMessages(HWND hwnd) {
+    SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    if (Window* w = Find(hwnd)) {
+        const std::vector<HWND> children = w->children;
+        for (HWND child : children)
+            SendDestroyMessages(child);
+    }
+}
+
+// Only the root of the destroyed tree releases its widget: the children's
+// widgets go with it.
+void RemoveEntries(HWND hwnd, bool root) {
+    Window* w = Find(hwnd);
+    if (!w)
+        return;
+    const std::vector<HWND> children = w->children;
+    for (HWND child : children)
+        RemoveEntries(child, false);
+    KillTimersOf(hwnd);
+    ForgetMessagesOf(hwnd);
+    if (Window* parent = Find(w->parent); parent && IsChild(*w))
+        std::erase(parent->children, hwnd);
+    if (!root && w->widget) {
+        w->widget->setProperty(kHandleProperty, QVariant());
+        w->widget = nullptr;
+    }
+    TheTable().windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
+}
+
+}  // namespace
+}  // namespace velmark::win
+
+using namespace velmark::win;
+
+BOOL WINAPI DestroyWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || w->handle == TheTable().desktop)
+        return FALSE;
+    for (HWND owned : OwnedWindows(hwnd))
+        DestroyWindow(owned);
+    if (!Find(hwnd))
+        return TRUE;
+    SendDestroyMessages(hwnd);
+    RemoveEntries(hwnd, true);
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hwnd) {
+    return Find(hwnd) != nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Window calls
+//-----------------------------------------------------------------------------
+
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu_or_id,
+                            HINSTANCE instance, LPVOID param) {
+    if (!class_name || IS_INTRESOURCE(class_name))
+        return nullptr;
+    CreateParams p;
+    p.class_name = class_name;
+    p.text = window_name ? window_name : "";
+    p.style = style;
+    p.ex_style = ex_style;
+    p.x = x;
+    p.y = y;
+    p.width = width;
+    p.height = height;
+    p.parent = parent;
+    p.id = static_cast<int>(reinterpret_cast<std::intptr_t>(menu_or_id));
+    p.instance = instance;
+    p.param = param;
+    return CreateWindowFromParams(p);
+}
+
+LONG_PTR WINAPI GetWindowLongA(HWND hwnd, int index) {
+    Window* w = Find(hwnd);
+    if (!w)
+        return 0;
+    switch (index) {
+        case GWL_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWL_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWL_ID:
+            return w->id;
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(w->ex_style);
+        case GWL_USERDATA:
+            return w->user_data;
+        default:
+            return 0;
+    }
+}
+
+HWND WINAPI GetParent(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->parent : nullptr;
+}
+
+BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
+    return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int max_count) {
+    if (!buffer || max_count <= 0)
+        return 0;
+    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count),
+                                         reinterpret_cast<LPARAM>(buffer)));
+}
+
+int WINAPI GetWindowTextLengthA(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL WINAPI ShowWindow(HWND hwnd, int show_command) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    const BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    if (show_command == SW_HIDE) {
+        w->style &= ~WS_VISIBLE;
+        w->widget->hide();
+        return was_visible;
+    }
+    w->style |= WS_VISIBLE;
+    w->widget->show();
+    if (!IsChild(*w)) {
+        w->widget->raise();
+        w->widget->activateWindow();
+    }
+    return was_visible;
+}
+
+BOOL WINAPI UpdateWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    if (w->widget->isVisible())
+        w->widget->repaint();
+    return TRUE;
+}
+
+BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    if (rect)
+        w->widget->update(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    else
+        w->widget->update();
+    return TRUE;
+}
+
+HWND WINAPI GetFocus() {
+    return HandleOfWidget(QApplication::focusWidget());
+}
+
+HWND WINAPI SetFocus(HWND hwnd) {
+    const HWND previous = GetFocus();
+    if (!hwnd) {
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        return previous;
+    }
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return nullptr;
+    QWidget* top = w->widget->window();
+    if (!top->isActiveWindow())
+        top->activateWindow();
+    w->widget->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+HWND WINAPI GetActiveWindow() {
+    return HandleOfWidget(QApplication::activeWindow());
+}
+
+BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
+    Window* w = Find(hwnd);
+    if (!w)
+        return FALSE;
+    const BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    if (w->widget)
+        w->widget->setEnabled(enable != FALSE);
+    return was_disabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->widget && w->widget->isVisible() ? TRUE : FALSE;
+}
+
+HWND WINAPI GetDesktopWindow() {
+    Table& t = TheTable();
+    if (!t.desktop) {
+        auto entry = std::make_unique<Window>();
+        entry->handle = NewHandle();
+        entry->class_name = "#32769";
+        entry->style = WS_POPUP | WS_VISIBLE;
+        t.desktop = entry->handle;
+        t.windows.emplace(reinterpret_cast<std::uintptr_t>(t.desktop), std::move(entry));
+    }
+    return t.desktop;
+}
+
+namespace {
+
+RECT ToRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect ScreenRect() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 0, 0);
+}
+
+}  // namespace
+
+BOOL WINAPI GetWindowRect(HWND hwnd, RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    if (hwnd == TheTable().desktop) {
+        *rect = ToRect(ScreenRect());
+    } else if (!w->widget) {
+        return FALSE;
+    } else if (IsChild(*w)) {
+        *rect = ToRect(QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size()));
+    } else {
+        *rect = ToRect(w->widget->frameGeometry());
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    const QSize size = hwnd == TheTable().desktop ? ScreenRect().size()
+                       : w->widget                ? w->widget->size()
+                                                  : QSize();
+    *rect = RECT{0, 0, size.width(), size.height()};
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget || hwnd == TheTable().desktop)
+        return FALSE;
+    if (IsChild(*w)) {
+        PlaceWindow(*w, x, y, width, height);
+    } else {
+        // The rectangle given includes the frame, as GetWindowRect reports it.
+        const QRect frame = w->widget->frameGeometry();
+        const QRect client = w->widget->geometry();
+        PlaceTopLevel(*w, x, y, width - (frame.width() - client.width()),
+                      height - (frame.height() - client.height()));
+    }
+    if (repaint)
+        w->widget->update();
+    return TRUE;
+}
