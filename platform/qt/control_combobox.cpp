@@ -106,7 +106,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     switch (message) {
         case CB_ADDSTRING: {
             std::string text = TextArgument(lparam);
-            return InsertAt(*combo, combo->items.PlaceFor(text, combo->sorted()), std::move(text));
+            const int place = combo->items.PlaceFor(text, combo->sorted());
+            return InsertAt(*combo, place, std::move(text));
         }
         case CB_INSERTSTRING:
             if (index < -1 || index > combo->items.Count())

@@ -141,7 +141,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     switch (message) {
         case LB_ADDSTRING: {
             std::string text = TextArgument(lparam);
-            return InsertAt(*list, list->items.PlaceFor(text, list->sorted()), std::move(text));
+            const int place = list->items.PlaceFor(text, list->sorted());
+            return InsertAt(*list, place, std::move(text));
         }
         case LB_INSERTSTRING:
             if (index < -1 || index > list->items.Count())

@@ -236,3 +236,7 @@ bool HandleDialogMessage(HWND dialog, const MSG& msg) {
 }
 
 }  // namespace velmark::win
+
+BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* msg) {
+    return msg && velmark::win::HandleDialogMessage(dialog, *msg) ? TRUE : FALSE;
+}

@@ -86,6 +86,8 @@ HWND CreateDialogWindow(const resources::DialogTemplate& tmpl, HINSTANCE instanc
     p.y = at.y();
     p.width = client.width();
     p.height = client.height();
+    // The template places the client area; the frame lies around it.
+    p.client_rect = true;
     p.parent = owner;
     p.instance = instance;
     p.font = &DialogFont();

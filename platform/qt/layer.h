@@ -80,17 +80,26 @@ struct CreateParams {
     DWORD style = 0;
     DWORD ex_style = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    // For a top-level window: the rectangle is its client area (a dialog's),
+    // not its outer frame.
+    bool client_rect = false;
     HWND parent = nullptr;
     int id = 0;
     HINSTANCE instance = nullptr;
     LPVOID param = nullptr;
     const QFont* font = nullptr;  // the dialog font for dialog items
+    // A widget made elsewhere that the window takes as its own, keeping its
+    // flags and title; the caller owns it and takes it back before the
+    // window is destroyed.
+    QWidget* adopt = nullptr;
 };
 // Creates the window and sends WM_CREATE; nullptr when the class is unknown
 // or the procedure refuses the creation.
 HWND CreateWindowFromParams(const CreateParams& params);
 // Client-area origin of a window in screen pixels.
 QPoint ClientOrigin(HWND hwnd);
+// Parts a window from its widget, which stays its caller's (an adopted one).
+void ReleaseWidget(HWND hwnd);
 // Every top-level window that has a widget, in creation order.
 std::vector<HWND> TopLevelWindows();
 

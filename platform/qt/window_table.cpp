@@ -62,20 +62,23 @@ QWidget* MakeWidget(Window& w, const WindowClass& cls, QWidget* parent_widget) {
     return new PlainWindow(w, parent_widget);
 }
 
-void PlaceTopLevel(Window& w, int x, int y, int width, int height) {
+void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect = false) {
     QWidget* widget = w.widget;
     // A window of no size still needs a pixel for the display to accept it.
     const QSize size(std::max(width, 1), std::max(height, 1));
-    widget->move(x, y);
+    if (client_rect)
+        widget->setGeometry(QRect(QPoint(x, y), size));
+    else
+        widget->move(x, y);
     if (w.style & WS_THICKFRAME)
         widget->resize(size);
     else
         widget->setFixedSize(size);
 }
 
-void PlaceWindow(Window& w, int x, int y, int width, int height) {
+void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rect = false) {
     if (!IsChild(w)) {
-        PlaceTopLevel(w, x, y, width, height);
+        PlaceTopLevel(w, x, y, width, height, client_rect);
     } else if (w.place) {
         w.place(QRect(x, y, width, height));
     } else {
@@ -83,10 +86,14 @@ void PlaceWindow(Window& w, int x, int y, int width, int height) {
     }
 }
 
-void SetUpTopLevel(Window& w) {
+void SetUpTopLevel(Window& w, bool adopted) {
     QWidget* widget = w.widget;
-    widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770"));
-    widget->setWindowTitle(FromAnsi(w.text));
+    if (adopted) {
+        w.text = ToAnsi(widget->windowTitle());
+    } else {
+        widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770"));
+        widget->setWindowTitle(FromAnsi(w.text));
+    }
     w.show_text = [widget](const std::string& text) { widget->setWindowTitle(FromAnsi(text)); };
     Window* owner = Find(w.parent);
     if (owner && owner->widget) {
@@ -143,6 +150,14 @@ QPoint ClientOrigin(HWND hwnd) {
     return w->widget->mapToGlobal(QPoint(0, 0));
 }
 
+void ReleaseWidget(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->widget)
+        return;
+    w->widget->setProperty(kHandleProperty, QVariant());
+    w->widget = nullptr;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> result;
     for (auto& [key, w] : TheTable().windows) {
@@ -182,7 +197,7 @@ HWND CreateWindowFromParams(const CreateParams& p) {
     TheTable().windows.emplace(reinterpret_cast<std::uintptr_t>(w.handle), std::move(entry));
 
     QWidget* parent_widget = (p.style & WS_CHILD) ? parent->widget.data() : nullptr;
-    w.widget = MakeWidget(w, *cls, parent_widget);
+    w.widget = p.adopt ? p.adopt : MakeWidget(w, *cls, parent_widget);
     w.widget->setProperty(kHandleProperty,
                           QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(w.handle)));
     if (p.font)
@@ -192,11 +207,12 @@ HWND CreateWindowFromParams(const CreateParams& p) {
         // A new child goes below its siblings: the first one created stays on top.
         w.widget->lower();
     } else {
-        SetUpTopLevel(w);
+        SetUpTopLevel(w, p.adopt != nullptr);
     }
     if (w.show_text)
         w.show_text(w.text);
-    PlaceWindow(w, p.x, p.y, p.width, p.height);
+    if (!p.adopt)
+        PlaceWindow(w, p.x, p.y, p.width, p.height, p.client_rect);
     if (p.style & WS_DISABLED)
         w.widget->setEnabled(false);
 
