@@ -258,10 +258,14 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
         last.msg.wParam != msg->wParam || last.msg.time != msg->time || last.text.isEmpty())
         return TRUE;
     const UINT char_message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    // The characters come next, before input that was already waiting.
+    auto& posted = TheQueue().posted;
+    auto at = posted.begin();
     for (const char byte : ToAnsi(last.text)) {
-        TheQueue().posted.push_back(Posted{
-            MakeMessage(msg->hwnd, char_message, static_cast<unsigned char>(byte), msg->lParam),
-            QString(), last.modifiers});
+        at = posted.insert(at, Posted{MakeMessage(msg->hwnd, char_message,
+                                                  static_cast<unsigned char>(byte), msg->lParam),
+                                      QString(), last.modifiers});
+        ++at;
     }
     return TRUE;
 }
