@@ -143,6 +143,16 @@ void SetUpFilters(FileDialog& dialog, const OPENFILENAMEA& ofn,
     dialog.selectNameFilter(filters.at(index >= 1 && index <= pairs.size() ? index - 1 : 0));
 }
 
+// The pair the user left selected; Qt names it by its shown text.
+int ChosenFilter(const QFileDialog& dialog, const std::vector<FilterPair>& pairs) {
+    const QString chosen = dialog.selectedNameFilter();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].description == chosen || QtFilter(pairs[i]) == chosen)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // Registers the Qt dialog as a window, so it can own message boxes and tests
 // can find it in its modal loop.
 HWND AdoptDialog(FileDialog& dialog, HWND owner) {
@@ -253,8 +263,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     const QString path = WithDefaultExtension(chosen.first(), ofn->lpstrDefExt);
     if (!WriteAnswer(*ofn, path))
         return FALSE;
-    const int filter = static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
-    if (filter >= 0)
+    if (const int filter = ChosenFilter(dialog, pairs); filter >= 0)
         ofn->nFilterIndex = static_cast<DWORD>(filter + 1);
     // Without OFN_NOCHANGEDIR the chosen folder becomes the current directory.
     if (!(ofn->Flags & OFN_NOCHANGEDIR))

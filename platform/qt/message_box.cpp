@@ -1,8 +1,7 @@
 // The message box, built from an internal template and run through the same
 // dialog machinery and modal loop as the program's dialogs, so the owner's
 // timers keep ticking while it is open.
-#include <QFontMetrics>
-#include <QStringList>
+#include <QLabel>
 #include <array>
 #include <span>
 #include <vector>
@@ -18,7 +17,6 @@ constexpr short kMargin = 7;
 constexpr short kButtonWidth = 50;
 constexpr short kButtonHeight = 14;
 constexpr short kButtonGap = 4;
-constexpr short kLineHeight = 8;
 constexpr std::uint32_t kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr std::uint32_t kTextStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
 
@@ -59,16 +57,18 @@ int ButtonCount(const ButtonSet& set) {
     return set.ids[1] ? 2 : 1;
 }
 
-// The text's size in dialog units, rounded up.
+// The text's size in dialog units, rounded up: what a label like the box's
+// own needs to show it whole.
 QSize TextSize(const QString& text) {
-    const QFontMetrics metrics(DialogFont());
+    QLabel probe;
+    probe.setFont(DialogFont());
+    probe.setTextFormat(Qt::PlainText);
+    probe.setWordWrap(true);
+    probe.setText(text);
+    const QSize need = probe.sizeHint();
     const QSize base = DialogBaseUnits();
-    int widest = 0;
-    const QStringList lines = text.split('\n');
-    for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int cx = (widest * 4 + base.width() - 1) / base.width() + 1;
-    return QSize(cx, static_cast<int>(lines.size()) * kLineHeight);
+    return QSize((need.width() * 4 + base.width() - 1) / base.width(),
+                 (need.height() * 8 + base.height() - 1) / base.height());
 }
 
 // An internal template: the text above a centred row of buttons, the first
