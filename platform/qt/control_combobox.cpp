@@ -67,16 +67,6 @@ LRESULT InsertAt(ComboBox& combo, int index, std::string text) {
     return index;
 }
 
-LRESULT CopyItem(const ComboBox& combo, int index, LPARAM buffer) {
-    char* out = reinterpret_cast<char*>(buffer);
-    if (!combo.items.Has(index) || !out)
-        return CB_ERR;
-    const std::string& text = combo.items.At(index);
-    std::copy(text.begin(), text.end(), out);
-    out[text.size()] = '\0';
-    return static_cast<LRESULT>(text.size());
-}
-
 LRESULT DeleteAt(ComboBox& combo, int index) {
     if (!combo.items.Has(index))
         return CB_ERR;
@@ -109,11 +99,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
             const int place = combo->items.PlaceFor(text, combo->sorted());
             return InsertAt(*combo, place, std::move(text));
         }
-        case CB_INSERTSTRING:
-            if (index < -1 || index > combo->items.Count())
-                return CB_ERR;
-            return InsertAt(*combo, index == -1 ? combo->items.Count() : index,
-                            TextArgument(lparam));
+        case CB_INSERTSTRING: {
+            const int place = combo->items.InsertionIndex(index);
+            return place < 0 ? CB_ERR : InsertAt(*combo, place, TextArgument(lparam));
+        }
         case CB_DELETESTRING:
             return DeleteAt(*combo, index);
         case CB_RESETCONTENT: {
@@ -131,7 +120,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
             combo->SelectSilently(combo->items.Has(index) ? index : -1);
             return combo->items.Has(index) ? index : CB_ERR;
         case CB_GETLBTEXT:
-            return CopyItem(*combo, index, lparam);
+            return combo->items.CopyOut(index, lparam, CB_ERR);
         case CB_GETLBTEXTLEN:
             return combo->items.Has(index) ? static_cast<LRESULT>(combo->items.At(index).size())
                                            : CB_ERR;

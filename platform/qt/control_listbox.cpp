@@ -123,16 +123,6 @@ LRESULT SetSelection(ListBox& list, int index) {
     return index;
 }
 
-LRESULT GetText(const ListBox& list, int index, LPARAM buffer) {
-    char* out = reinterpret_cast<char*>(buffer);
-    if (!list.items.Has(index) || !out)
-        return LB_ERR;
-    const std::string& text = list.items.At(index);
-    std::copy(text.begin(), text.end(), out);
-    out[text.size()] = '\0';
-    return static_cast<LRESULT>(text.size());
-}
-
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     ListBox* list = ListOf(hwnd);
     if (!list)
@@ -144,10 +134,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
             const int place = list->items.PlaceFor(text, list->sorted());
             return InsertAt(*list, place, std::move(text));
         }
-        case LB_INSERTSTRING:
-            if (index < -1 || index > list->items.Count())
-                return LB_ERR;
-            return InsertAt(*list, index == -1 ? list->items.Count() : index, TextArgument(lparam));
+        case LB_INSERTSTRING: {
+            const int place = list->items.InsertionIndex(index);
+            return place < 0 ? LB_ERR : InsertAt(*list, place, TextArgument(lparam));
+        }
         case LB_DELETESTRING:
             return DeleteAt(*list, index);
         case LB_RESETCONTENT: {
@@ -162,7 +152,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         case LB_GETCURSEL:
             return list->Selected();
         case LB_GETTEXT:
-            return GetText(*list, index, lparam);
+            return list->items.CopyOut(index, lparam, LB_ERR);
         case LB_GETTEXTLEN:
             return list->items.Has(index) ? static_cast<LRESULT>(list->items.At(index).size())
                                           : LB_ERR;

@@ -82,10 +82,7 @@ HWND CreateDialogWindow(const resources::DialogTemplate& tmpl, HINSTANCE instanc
     // The modal run shows the dialog once it is ready.
     p.style = tmpl.style & ~WS_VISIBLE;
     p.ex_style = tmpl.ex_style;
-    p.x = at.x();
-    p.y = at.y();
-    p.width = client.width();
-    p.height = client.height();
+    p.SetRect(QRect(at, client.size()));
     // The template places the client area; the frame lies around it.
     p.client_rect = true;
     p.parent = owner;
@@ -96,16 +93,12 @@ HWND CreateDialogWindow(const resources::DialogTemplate& tmpl, HINSTANCE instanc
 
 bool CreateItems(const resources::DialogTemplate& tmpl, HWND dialog, HINSTANCE instance) {
     for (const resources::DialogItemTemplate& item : tmpl.items) {
-        const QRect r = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
         CreateParams p;
         p.class_name = item.class_name ? item.class_name : "";
         p.text = item.text ? item.text : "";
         p.style = item.style | WS_CHILD;
         p.ex_style = item.ex_style;
-        p.x = r.x();
-        p.y = r.y();
-        p.width = r.width();
-        p.height = r.height();
+        p.SetRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
         p.parent = dialog;
         p.id = item.id;
         p.instance = instance;

@@ -39,6 +39,24 @@ class ItemList {
             [](std::string_view t, const std::string& item) { return SortsBefore(t, item); });
         return static_cast<int>(it - items_.begin());
     }
+    // Where LB_INSERTSTRING and CB_INSERTSTRING put a string: -1 is the end;
+    // -2 when the index lies outside the list.
+    int InsertionIndex(int index) const {
+        if (index < -1 || index > Count())
+            return -2;
+        return index == -1 ? Count() : index;
+    }
+    // Copies a string and its NUL into a caller's buffer (the messages carry
+    // no size); returns its length, or `error`.
+    LRESULT CopyOut(int index, LPARAM buffer, LRESULT error) const {
+        char* out = reinterpret_cast<char*>(buffer);
+        if (!Has(index) || !out)
+            return error;
+        const std::string& text = At(index);
+        std::copy(text.begin(), text.end(), out);
+        out[text.size()] = '\0';
+        return static_cast<LRESULT>(text.size());
+    }
     void Insert(int index, std::string text) {
         items_.insert(items_.begin() + index, std::move(text));
     }

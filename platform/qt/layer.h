@@ -92,6 +92,13 @@ struct CreateParams {
     // flags and title; the caller owns it and takes it back before the
     // window is destroyed.
     QWidget* adopt = nullptr;
+
+    void SetRect(const QRect& r) {
+        x = r.x();
+        y = r.y();
+        width = r.width();
+        height = r.height();
+    }
 };
 // Creates the window and sends WM_CREATE; nullptr when the class is unknown
 // or the procedure refuses the creation.

@@ -27,7 +27,6 @@ class ControlsTest : public ::testing::Test {
         RunTemplate(ids::kEditorDialog, std::move(act));
     }
 
-    LoopGuard guard_;
     Recorder recorder_;
 };
 

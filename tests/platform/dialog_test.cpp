@@ -85,13 +85,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 }
 
 TEST_F(DialogTest, ClassicDialogOpensAtOwnersClientAreaWithOwnerDisabled) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "dialog test owner";
-    RegisterClassA(&wc);
-    const HWND owner = CreateWindowExA(0, "dialog test owner", "owner",
-                                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 120, 70,
-                                       400, 300, nullptr, nullptr, nullptr, nullptr);
+    const HWND owner = CreateOwner("dialog test owner", PlainProc, 120, 70);
     ASSERT_NE(owner, nullptr);
     QPoint dialog_origin, owner_origin;
     BOOL owner_enabled_inside = TRUE;

@@ -36,22 +36,23 @@ void Choose(HWND modal, const char* name) {
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-class FileDialogTest : public ::testing::Test {
+class FileDialogTest : public LayerTest {
   protected:
     void SetUp() override {
+        LayerTest::SetUp();
         ASSERT_TRUE(folder_.isValid());
         ASSERT_TRUE(::getcwd(start_cwd_, sizeof start_cwd_));
         for (const char* name : {"a.cpf", "noext"}) {
             QFile file(folder_.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        module_path_ =
-            folder_.filePath("velmark").toStdString();  // names a file, as the editor's does
+        // The initial folder names a file, as the editor's does.
+        module_path_ = folder_.filePath("velmark").toStdString();
         std::memset(buffer_, 0, sizeof buffer_);
     }
     void TearDown() override {
         EXPECT_EQ(::chdir(start_cwd_), 0);
-        testing::ResetLayer();
+        LayerTest::TearDown();
     }
     OPENFILENAMEA Record(const char* filter, DWORD flags) {
         OPENFILENAMEA ofn{};
@@ -69,7 +70,6 @@ class FileDialogTest : public ::testing::Test {
     }
     std::string InFolder(const char* name) const { return folder_.filePath(name).toStdString(); }
 
-    LoopGuard guard_;
     QTemporaryDir folder_;
     char start_cwd_[1024];
     std::string module_path_;
@@ -100,12 +100,7 @@ LRESULT CALLBACK TickingOwnerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }
 
 TEST_F(FileDialogTest, OpenIsFilledInsideItsLoopAndChangesDirectoryOnlyWhenAllowed) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TickingOwnerProc;
-    wc.lpszClassName = "file dialog owner";
-    RegisterClassA(&wc);
-    const HWND owner = CreateWindowExA(0, "file dialog owner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100,
-                                       100, nullptr, nullptr, nullptr, nullptr);
+    const HWND owner = CreateOwner("file dialog owner", TickingOwnerProc);
     for (const bool keep_directory : {true, false}) {
         SCOPED_TRACE(keep_directory);
         ASSERT_EQ(::chdir(start_cwd_), 0);

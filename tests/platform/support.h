@@ -34,6 +34,26 @@ class LoopGuard {
     QTimer timer_;
 };
 
+// What every test of the layer needs: a guard, the common controls, and the
+// layer back as it was afterwards.
+class LayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitCommonControls(); }
+    void TearDown() override { testing::ResetLayer(); }
+
+    LoopGuard guard_;
+};
+
+// A shown top-level window of its own class with `proc`.
+inline HWND CreateOwner(const char* class_name, WNDPROC proc, int x = 0, int y = 0) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = class_name;
+    RegisterClassA(&wc);  // fails harmlessly when a test runs twice
+    return CreateWindowExA(0, class_name, "owner", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                           x, y, 400, 300, nullptr, nullptr, nullptr, nullptr);
+}
+
 // One message a dialog procedure received.
 struct Received {
     UINT message;
