@@ -1,9 +1,22 @@
+# True when every velmark_* target among the arguments exists already.
+function(velmark_targets_exist out)
+  set(ok TRUE)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^velmark_" AND NOT TARGET ${dep})
+      set(ok FALSE)
+    endif()
+  endforeach()
+  set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
 # velmark_library(NAME DIR [DEPS ...]): one static library of the .cpp files
-# in DIR (not below it). Nothing is created while the folder has no sources.
+# in DIR (not below it). Nothing is created while the folder has no sources
+# or a library it needs does not exist yet (a layer still being built).
 function(velmark_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT sources)
+  velmark_targets_exist(deps_ok ${ARG_DEPS})
+  if(NOT sources OR NOT deps_ok)
     return()
   endif()
   add_library(${name} STATIC ${sources})
@@ -18,7 +31,8 @@ endfunction()
 function(velmark_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT sources)
+  velmark_targets_exist(deps_ok ${ARG_DEPS})
+  if(NOT sources OR NOT deps_ok)
     return()
   endif()
   add_executable(${name} ${sources})

@@ -14,6 +14,11 @@ VELMARK_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
+if [ "${VELMARK_SKIP_FUZZ:-0}" != "1" ]; then
+  echo "== fuzzing, bounded"
+  "$root/scripts/fuzz.sh" "${VELMARK_FUZZ_RUNS:-20000}"
+fi
+
 if [ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== sanitizer build"
   VELMARK_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVELMARK_SANITIZE=ON

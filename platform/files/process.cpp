@@ -1,69 +1,96 @@
-// The process itself: its instance handle, the path of its executable, and
-// sleeping.
-#include <time.h>
+// The process: its current directory, its own module, its id.
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 
-#include "document/codepage.h"
-#include "platform/win32.h"
+#include "platform/files/kernel_errors.h"
 
+namespace velmark::kernel {
 namespace {
 
-// The program's one module. Its value only has to be stable and non-null.
-char g_module_anchor;
+// The program's own module handle: any stable, non-null value serves, as the
+// program only hands it back to the layer.
+char own_module_tag;
 
-// The executable's path as the system gives it, or "" when it can not be read.
-std::string ExecutablePath() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return std::string();
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            return path;
-        }
-        path.resize(path.size() * 2);
+HMODULE OwnModule() {
+    return reinterpret_cast<HMODULE>(&own_module_tag);
+}
+
+// Copies `text` into a buffer of `size` bytes the way the platform's path
+// getters do: whole with its NUL when it fits, else cut to size - 1 bytes and
+// a NUL. Returns whether it fitted.
+bool CopyCut(const std::string& text, LPSTR buffer, DWORD size) {
+    if (size == 0) {
+        return false;
     }
+    const std::size_t kept = text.size() < size ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = '\0';
+    return kept == text.size();
 }
 
 }  // namespace
+}  // namespace velmark::kernel
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR module_name) {
-    if (module_name)
-        return nullptr;
-    return reinterpret_cast<HMODULE>(&g_module_anchor);
+using namespace velmark::kernel;
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    std::string path(PATH_MAX, '\0');
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+        if (errno != ERANGE) {
+            FailWithErrno();
+            return 0;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.resize(std::strlen(path.c_str()));
+    // Too small a buffer is left alone; the result is then the size it needs.
+    if (buffer == nullptr || size <= path.size()) {
+        return static_cast<DWORD>(path.size() + 1);
+    }
+    CopyCut(path, buffer, size);
+    return static_cast<DWORD>(path.size());
 }
 
-// The path crosses in the ANSI code page like every other path; a path the
-// code page can not hold fails (returns 0). A buffer too small receives as
-// much as fits with a NUL, and the result is `size`.
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
+    if (path == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    return ::chdir(path) == 0 ? TRUE : FailWithErrnoForPath(path);
+}
+
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
-    if (!buffer || size == 0)
-        return 0;
-    if (module && module != GetModuleHandleA(nullptr)) {
-        buffer[0] = '\0';
+    if (module != nullptr && module != OwnModule()) {
+        Fail(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    const auto ansi = velmark::Utf8ToAnsi(ExecutablePath());
-    if (!ansi || ansi->empty()) {
-        buffer[0] = '\0';
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) {
+        FailWithErrno();
         return 0;
     }
-    if (ansi->size() + 1 > size) {
-        std::memcpy(buffer, ansi->data(), size - 1);
-        buffer[size - 1] = '\0';
+    path.resize(static_cast<std::size_t>(length));
+    // A cut path is NUL-terminated and reported with the buffer's full size.
+    if (!CopyCut(path, buffer, size)) {
+        Fail(ERROR_INSUFFICIENT_BUFFER);
         return size;
     }
-    std::memcpy(buffer, ansi->c_str(), ansi->size() + 1);
-    return static_cast<DWORD>(ansi->size());
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(path.size());
 }
 
-void WINAPI Sleep(DWORD ms) {
-    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+HMODULE WINAPI GetModuleHandleA(LPCSTR module_name) {
+    if (module_name != nullptr) {
+        Fail(ERROR_MOD_NOT_FOUND);
+        return nullptr;
     }
+    return OwnModule();
+}
+
+DWORD WINAPI GetCurrentProcessId() {
+    return static_cast<DWORD>(::getpid());
 }

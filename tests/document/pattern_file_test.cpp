@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -40,7 +41,8 @@ TEST(PatternFile, ShortInputReplacesOnlyLeadingBytes) {
         const auto input = RandomBytes(c.length, 3);
         EXPECT_EQ(ReplaceFromBytes(file, input.data(), input.size()), c.length);
         const auto image = ImageBytes(file);
-        EXPECT_EQ(std::memcmp(image.data(), input.data(), c.length), 0);
+        EXPECT_TRUE(std::equal(input.begin(), input.end(),
+                               reinterpret_cast<const unsigned char*>(image.data())));
         EXPECT_EQ(std::memcmp(image.data() + c.length, before.data() + c.length,
                               kPatternFileSize - c.length),
                   0);

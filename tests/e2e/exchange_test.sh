@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Two editors in the same folder: one copies a row and a pattern to the
+# exchange files, the other pastes them and saves.
+# Usage (inside an X server): exchange_test.sh VELMARK CPFTOOL
+set -euo pipefail
+VELMARK=$1
+CPFTOOL=$2
+. "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap 'kill ${first:-} ${second:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+
+# The source: pattern 5 has an "A" in row 2 and a "Throw" in row 3.
+new_pattern_file in.cpf
+poke in.cpf "$(row_offset 5 2)" '\x07'
+poke in.cpf "$(row_offset 5 3)" '\x11'
+new_pattern_file empty.cpf
+
+quit_editor() {
+  local pid=$1 wid=$2 status=0
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  keys Escape
+  wait_window "$pid" "Quit" >/dev/null
+  keys Return
+  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}
+
+"$VELMARK" &
+first=$!
+"$VELMARK" &
+second=$!
+first_wid=$(wait_window "$first" "Velmark English")
+second_wid=$(wait_window "$second" "Velmark English")
+
+# First editor: load, pattern 5, row 2; copy the row and the pattern to files.
+xdotool windowactivate --sync "$first_wid" 2>/dev/null || xdotool windowfocus --sync "$first_wid"
+editor_geometry "$first_wid"
+click_rect 285 455 35 15                  # LOAD
+choose_file "$first" "Open" "$work/in.cpf"
+click_du 20 35
+keys Home Down Down Down Down Down        # pattern 5
+click_du 120 35
+keys Home Down Down                       # row 2
+click_rect 172 0 25 10                    # row CopyF
+click_rect 40 14 25 10                    # pattern CopyF
+[ "$(stat -c %s vmscpy.tmp)" -eq 44 ] || fail "vmscpy.tmp is not 44 bytes"
+[ "$(stat -c %s vmccpy.tmp)" -eq 1892 ] || fail "vmccpy.tmp is not 1892 bytes"
+quit_editor "$first" "$first_wid"
+first=""
+
+# Second editor: paste the pattern over pattern 9, the row over its row 6.
+xdotool windowactivate --sync "$second_wid" 2>/dev/null || xdotool windowfocus --sync "$second_wid"
+editor_geometry "$second_wid"
+click_du 20 35
+keys Home Down Down Down Down Down Down Down Down Down   # pattern 9
+click_rect 70 14 25 10                    # pattern PasteF
+click_du 120 35
+keys Home Down Down Down Down Down Down   # row 6
+click_rect 172 14 25 10                   # row PasteF
+click_rect 285 435 35 15                  # SAVE
+choose_file "$second" "Save As" "$work/out.cpf"
+quit_editor "$second" "$second_wid"
+second=""
+
+expect_diff empty.cpf out.cpf "$(cat <<'TXT'
+pattern 9 row 2 type: 0 "Do Nothing" -> 7 "A"
+pattern 9 row 3 type: 0 "Do Nothing" -> 17 "Throw"
+pattern 9 row 6 type: 0 "Do Nothing" -> 7 "A"
+TXT
+)"
+echo "1 passed, 0 failed"

@@ -1,0 +1,93 @@
+// Fixtures for the file tests: a private folder per test, small files written
+// by the test, a child process that holds a file open, and resource limits
+// that inject a full disk or an exhausted heap.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmark::filetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// `count` bytes that differ from their neighbours, so a misplaced byte shows.
+Bytes Numbered(std::size_t count, std::uint8_t first = 0);
+
+// A fresh folder, removed with its content when the test ends.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void WriteFixture(const std::string& path, const Bytes& bytes);
+// The file's bytes, or nothing when it can't be read.
+std::optional<Bytes> ReadBack(const std::string& path);
+
+// Makes `folder` the current directory until the scope ends.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::string& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// Lowers a resource's soft limit until the scope ends.
+class ScopedLimit {
+  public:
+    ScopedLimit(int resource, rlim_t soft_limit);
+    ~ScopedLimit();
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+  private:
+    int resource_;
+    rlimit saved_{};
+};
+
+// The descriptors this process has open.
+int OpenDescriptorCount();
+
+// Bytes of address space this process has mapped.
+rlim_t AddressSpaceInUse();
+
+// A child process that opens something with `open_and_hold` (true when it
+// could) and keeps it open until Release(). Every wait is bounded.
+class HoldingChild {
+  public:
+    explicit HoldingChild(const std::function<bool()>& open_and_hold);
+    ~HoldingChild();
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    // True once the child reports that it holds what it opened; false when it
+    // could not open it or did not answer in time.
+    bool WaitUntilHolding();
+    // Lets the child close everything and exit; true when it exited in time.
+    bool Release();
+
+  private:
+    pid_t pid_ = -1;
+    int ready_ = -1;    // read end: one byte from the child, then end of file when it exits
+    int release_ = -1;  // write end: closing it tells the child to exit
+};
+
+}  // namespace velmark::filetest

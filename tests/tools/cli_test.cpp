@@ -1,0 +1,205 @@
+// The real cpftool binary: exit statuses, messages, and the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cpftool_fixtures.h"
+#include "tools/cpftool/commands.h"
+
+namespace velmark::cpftool {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::set<std::string> FilesIn(const ScratchFolder& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class CpftoolBinary : public ::testing::Test {
+  protected:
+    // Runs cpftool in the work folder with names in code page 1252;
+    // `shell_setup` comes first in the same shell (limits, environment).
+    // Output is captured outside the work folder.
+    RunResult Run(const std::string& args, const std::string& shell_setup = "") {
+        const std::string command = "export VELMARK_ANSI_CODEPAGE=1252; cd '" +
+                                    work_.path().string() + "' && " + shell_setup +
+                                    "'" CPFTOOL_BINARY "' " + args + " >'" + captures_ / "out" +
+                                    "' 2>'" + captures_ / "err" + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(captures_ / "out"),
+                ReadFile(captures_ / "err")};
+    }
+
+    std::string WorkFile(const std::string& name) const { return work_ / name; }
+
+    ScratchFolder work_;
+    ScratchFolder captures_;
+};
+
+TEST_F(CpftoolBinary, DumpThenBuildGivesTheSameBytes) {
+    const std::string original = ImageText(*RandomImage(11));
+    WriteFile(WorkFile("in.cpf"), original);
+
+    EXPECT_EQ(Run("dump in.cpf -o in.json").status, kExitOk);
+    const RunResult to_stdout = Run("dump in.cpf");
+    EXPECT_EQ(to_stdout.status, kExitOk);
+    EXPECT_EQ(to_stdout.out, ReadFile(WorkFile("in.json")));
+
+    const RunResult built = Run("build in.json -o out.cpf");
+    EXPECT_EQ(built.status, kExitOk) << built.err;
+    EXPECT_TRUE(ReadFile(WorkFile("out.cpf")) == original);
+    EXPECT_EQ(FilesIn(work_), (std::set<std::string>{"in.cpf", "in.json", "out.cpf"}));
+}
+
+TEST_F(CpftoolBinary, NamesAreTextInTheEnvironmentsCodePage) {
+    auto file = ZeroImage();
+    SetName(*file, 0, "\x82\xA0", 2);  // U+3042 in code page 932
+    WriteFile(WorkFile("in.cpf"), ImageText(*file));
+
+    const std::string japanese = "VELMARK_ANSI_CODEPAGE=932 ";
+    const RunResult dump = Run("dump in.cpf -o in.json", japanese);
+    EXPECT_EQ(dump.status, kExitOk) << dump.err;
+    const std::string json = ReadFile(WorkFile("in.json"));
+    EXPECT_NE(json.find("\"name\": \"\u3042\""), std::string::npos);
+    EXPECT_EQ(json.find("name_bytes"), std::string::npos);
+
+    EXPECT_EQ(Run("build in.json -o out.cpf", japanese).status, kExitOk);
+    EXPECT_TRUE(ReadFile(WorkFile("out.cpf")) == ImageText(*file));
+}
+
+TEST_F(CpftoolBinary, RefusedJsonLeavesNoOutputFile) {
+    const std::string good = DumpText(*ZeroImage());
+    struct Case {
+        const char* what;
+        std::string find;
+        std::string replace;
+        std::string message;  // file, line and path
+    };
+    const Case cases[] = {
+        {"unknown field", "\"extra_value\": 0", "\"extra_valu\": 0",
+         "bad.json:14: patterns[0].rows[0].extra_valu: unknown field"},
+        {"value out of its width", "\"guard_percent\": 0", "\"guard_percent\": 4294967296",
+         "bad.json:2: guard_percent: expected an integer from 0 to 4294967295"},
+        {"name too long", "\"name\": \"\"", "\"name\": \"" + std::string(40, 'x') + "\"",
+         "bad.json:6: patterns[0].name: \"" + std::string(40, 'x') + "\" is 40 bytes"},
+        {"code name not in its table", "\"Do Nothing\"", "\"Nothing\"",
+         "bad.json:10: patterns[0].rows[0].type.name: \"Nothing\" is not in the Type table"},
+        {"malformed", "\"guard_percent\": 0,", "\"guard_percent\": 0",
+         "bad.json:3: malformed JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        text.replace(text.find(c.find), c.find.size(), c.replace);
+        WriteFile(WorkFile("bad.json"), text);
+
+        const RunResult run = Run("build bad.json -o out.cpf");
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_NE(run.err.find("cpftool: " + c.message), std::string::npos) << run.err;
+        EXPECT_EQ(FilesIn(work_), std::set<std::string>{"bad.json"});
+    }
+}
+
+TEST_F(CpftoolBinary, FailedBuildKeepsTheOldFileAndNoTemporary) {
+    WriteFile(WorkFile("in.json"), DumpText(*RandomImage(12)));
+    WriteFile(WorkFile("out.cpf"), "old content");
+
+    // A file size limit stands in for a full disk; the signal it raises is
+    // ignored so that the write fails with an error instead.
+    const RunResult run = Run("build in.json -o out.cpf", "trap '' XFSZ; ulimit -f 8; ");
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("cpftool: cannot write out.cpf"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(WorkFile("out.cpf")), "old content");
+    EXPECT_EQ(FilesIn(work_), (std::set<std::string>{"in.json", "out.cpf"}));
+
+    // A refused JSON leaves an existing file as it was, too.
+    WriteFile(WorkFile("in.json"), "{");
+    EXPECT_EQ(Run("build in.json -o out.cpf").status, kExitFailure);
+    EXPECT_EQ(ReadFile(WorkFile("out.cpf")), "old content");
+}
+
+TEST_F(CpftoolBinary, DumpAndDiffRefuseAFileOfTheWrongSize) {
+    WriteFile(WorkFile("short.cpf"), std::string(1000, '\0'));
+    WriteFile(WorkFile("good.cpf"), ImageText(*ZeroImage()));
+
+    const RunResult dump = Run("dump short.cpf -o short.json");
+    EXPECT_EQ(dump.status, kExitFailure);
+    EXPECT_EQ(dump.err, "cpftool: short.cpf: 1000 bytes; a pattern file has 193388\n");
+    EXPECT_EQ(FilesIn(work_), (std::set<std::string>{"short.cpf", "good.cpf"}));
+
+    const RunResult diff = Run("diff good.cpf short.cpf");
+    EXPECT_EQ(diff.status, kExitFailure);
+    EXPECT_EQ(diff.err, "cpftool: short.cpf: 1000 bytes; a pattern file has 193388\n");
+}
+
+TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
+    auto file = ZeroImage();
+    WriteFile(WorkFile("a.cpf"), ImageText(*file));
+    file->patterns[12].rows[3].params[2] = 7;
+    file->patterns[12].rows[3].type = 25;
+    WriteFile(WorkFile("b.cpf"), ImageText(*file));
+    WriteFile(WorkFile("short.cpf"), std::string(3, '\0'));
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"diff a.cpf a.cpf", kExitOk, ""},
+        {"diff a.cpf b.cpf", kExitFound,
+         "pattern 12 row 3 type: 0 \"Do Nothing\" -> 25\npattern 12 row 3 params[2]: 0 -> 7\n"},
+        {"diff a.cpf missing.cpf", kExitFailure, ""},
+        {"check a.cpf", kExitOk, ""},
+        {"check b.cpf", kExitFound,
+         "pattern 12 row 3 type: 25 is not in the Type table (0 to 19)\n"},
+        {"check short.cpf", kExitFound, "size: 3 bytes; a pattern file has 193388\n"},
+        {"check missing.cpf", kExitFailure, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        if (c.status == kExitFailure) {
+            EXPECT_NE(run.err.find("cannot open missing.cpf"), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(CpftoolBinary, HelpForTheToolAndEachCommand) {
+    for (const std::string args :
+         {"--help", "dump --help", "build --help", "diff --help", "check --help"}) {
+        SCOPED_TRACE(args);
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.status, kExitOk);
+        EXPECT_NE(run.out.find("Usage: cpftool"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(Run("").status, kExitFailure);
+    EXPECT_EQ(Run("build in.json").status, kExitFailure);  // no -o
+}
+
+}  // namespace
+}  // namespace velmark::cpftool

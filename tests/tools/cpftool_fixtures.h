@@ -1,0 +1,75 @@
+// Images, JSON round trips and scratch folders for the cpftool tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "document/pattern_file.h"
+#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/json_text.h"
+
+namespace velmark::cpftool {
+
+inline std::unique_ptr<PatternFile> ZeroImage() {
+    return std::make_unique<PatternFile>();
+}
+
+inline std::unique_ptr<PatternFile> RandomImage(unsigned seed) {
+    auto file = ZeroImage();
+    std::mt19937 rng(seed);
+    auto* bytes = reinterpret_cast<unsigned char*>(file.get());
+    for (std::size_t i = 0; i < kPatternFileSize; ++i)
+        bytes[i] = static_cast<unsigned char>(rng());
+    return file;
+}
+
+inline void SetName(PatternFile& file, int pattern, const char* bytes, std::size_t size) {
+    std::memset(file.names[pattern].text, 0, kNameSize);
+    std::memcpy(file.names[pattern].text, bytes, size);
+}
+
+inline std::string ImageText(const PatternFile& file) {
+    const auto bytes = ImageBytes(file);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+inline std::string DumpText(const PatternFile& file, int code_page = 1252) {
+    return PrettyJson(DumpToJson(file, code_page));
+}
+
+// Builds from JSON text; nullptr with `fault` filled when refused.
+inline std::unique_ptr<PatternFile> BuildText(const std::string& text, JsonFault& fault,
+                                              int code_page = 1252) {
+    const auto doc = ParseLocatedJson(text, fault);
+    return doc ? BuildFromJson(*doc, fault, code_page) : nullptr;
+}
+
+// A folder of its own for one test, removed with everything in it.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cpftool_test.XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velmark::cpftool

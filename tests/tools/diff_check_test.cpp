@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cpftool_fixtures.h"
+#include "tools/cpftool/check.h"
+#include "tools/cpftool/diff.h"
+
+namespace velmark::cpftool {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Craft = std::function<void(PatternFile&)>;
+
+// " 00" n times: the zero tail of a name in hex.
+std::string Zeros(int n) {
+    std::string zeros;
+    for (int i = 0; i < n; ++i)
+        zeros += " 00";
+    return zeros;
+}
+
+TEST(Diff, IdenticalFilesHaveNoDifferences) {
+    const auto file = RandomImage(7);
+    const auto copy = RandomImage(7);
+    EXPECT_TRUE(DiffImages(*file, *copy, 1252).empty());
+}
+
+TEST(Diff, AddressesEachChangeByPatternRowAndField) {
+    struct Case {
+        const char* what;
+        Craft before;
+        Craft after;
+        Lines expected;
+    };
+    const auto nothing = [](PatternFile&) {};
+    const Case cases[] = {
+        {"guard",
+         nothing,
+         [](PatternFile& f) { f.guard_percent = 60; },
+         {"guard_percent: 0 -> 60"}},
+        {"param",
+         [](PatternFile& f) { f.patterns[12].rows[3].params[2] = 5; },
+         [](PatternFile& f) { f.patterns[12].rows[3].params[2] = 7; },
+         {"pattern 12 row 3 params[2]: 5 -> 7"}},
+        {"rename",
+         [](PatternFile& f) { SetName(f, 4, "Rush", 4); },
+         [](PatternFile& f) { SetName(f, 4, "Rush2", 5); },
+         {"pattern 4 name: \"Rush\" -> \"Rush2\""}},
+        {"type",
+         nothing,
+         [](PatternFile& f) { f.patterns[0].rows[0].type = kTypeSpecial; },
+         {"pattern 0 row 0 type: 0 \"Do Nothing\" -> 16 \"Special/EX\""}},
+        {"code outside the table",
+         nothing,
+         [](PatternFile& f) { f.patterns[0].rows[1].dpad = 9; },
+         {"pattern 0 row 1 dpad: 0 \"Neutral\" -> 9"}},
+        {"flags",
+         nothing,
+         [](PatternFile& f) { f.patterns[1].rows[0].flags = FLAG_END | FLAG_EXTRA_COMMAND | 0x40; },
+         {"pattern 1 row 0 flags: 0x00000000 -> 0x80000041 (FLAG_END | FLAG_EXTRA_COMMAND)"}},
+        {"choice condition",
+         nothing,
+         [](PatternFile& f) { f.patterns[2].conditions.my_status = 2; },
+         {"pattern 2 conditions my_status: 0 \"Any\" -> 2 \"Air\""}},
+        {"check box",
+         nothing,
+         [](PatternFile& f) { f.patterns[5].conditions.y_axis_ref = 1; },
+         {"pattern 5 conditions y_axis_ref: 0 -> 1"}},
+        {"reserved word",
+         nothing,
+         [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = -7; },
+         {"pattern 2 conditions reserved[15]: 0 -> -7"}},
+        {"reserved row byte",
+         nothing,
+         [](PatternFile& f) { f.patterns[1].rows[0].reserved_34[2] = 1; },
+         {"pattern 1 row 0 reserved byte 36: 00 -> 01"}},
+        {"reserved file byte",
+         nothing,
+         [](PatternFile& f) { f.reserved_4[96] = 0xFF; },
+         {"reserved byte 100: 00 -> ff"}},
+        {"name tail only",
+         [](PatternFile& f) { SetName(f, 4, "Ab\0x", 4); },
+         [](PatternFile& f) { SetName(f, 4, "Ab\0y", 4); },
+         {"pattern 4 name bytes: 41 62 00 78" + Zeros(36) + " -> 41 62 00 79" + Zeros(36)}},
+        {"two changes in file order",
+         nothing,
+         [](PatternFile& f) {
+             f.patterns[9].conditions.weight = 3;
+             f.patterns[3].rows[39].extra_value = 200;
+         },
+         {"pattern 3 row 39 extra_value: 0 -> 200", "pattern 9 conditions weight: 0 -> 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = ZeroImage();
+        auto after = ZeroImage();
+        c.before(*before);
+        c.before(*after);
+        c.after(*after);
+        EXPECT_EQ(DiffImages(*before, *after, 1252), c.expected);
+    }
+}
+
+TEST(Check, ReportsEveryValueTheEditorCannotShow) {
+    struct Case {
+        const char* what;
+        Craft craft;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"values at the edges of their ranges",
+         [](PatternFile& f) {
+             f.guard_percent = 100;
+             f.patterns[0].rows[0].type = 19;
+             f.patterns[0].rows[0].dpad = 8;
+             f.patterns[0].rows[0].flags = kKnownFlags;
+             f.patterns[0].conditions.my_health = 5;
+             f.patterns[0].conditions.y_axis_ref = 1;
+             f.patterns[0].conditions.weight = 100;
+             std::memset(f.names[0].text, 'n', kNameSize - 1);
+         },
+         {}},
+        {"type",
+         [](PatternFile& f) { f.patterns[3].rows[5].type = 20; },
+         {"pattern 3 row 5 type: 20 is not in the Type table (0 to 19)"}},
+        {"dpad",
+         [](PatternFile& f) { f.patterns[3].rows[5].dpad = 255; },
+         {"pattern 3 row 5 dpad: 255 is not in the D-pad table (0 to 8)"}},
+        {"flag bits",
+         [](PatternFile& f) { f.patterns[1].rows[0].flags = FLAG_END | 0x40; },
+         {"pattern 1 row 0 flags: 0x00000041 sets bits 0x00000040 outside the seven known flags"}},
+        {"choice words",
+         [](PatternFile& f) {
+             f.patterns[2].conditions.opp_status_2 = 3;
+             f.patterns[2].conditions.gauge_status = -1;
+         },
+         {"pattern 2 conditions opp_status_2: 3 is not in the Opponent status 2 table (0 to 2)",
+          "pattern 2 conditions gauge_status: -1 is not in the Gauge table (0 to 5)"}},
+        {"sliders",
+         [](PatternFile& f) {
+             f.guard_percent = 101;
+             f.patterns[4].conditions.frequency = -1;
+             f.patterns[4].conditions.weight = 150;
+         },
+         {"guard_percent: 101 is outside 0 to 100",
+          "pattern 4 conditions frequency: -1 is outside 0 to 100",
+          "pattern 4 conditions weight: 150 is outside 0 to 100"}},
+        {"check boxes",
+         [](PatternFile& f) {
+             f.patterns[5].conditions.comflg_use = 2;
+             f.patterns[5].conditions.opponent_in_hitstun = -1;
+         },
+         {"pattern 5 conditions comflg_use: 2 is neither 0 nor 1",
+          "pattern 5 conditions opponent_in_hitstun: -1 is neither 0 nor 1"}},
+        {"name without a NUL",
+         [](PatternFile& f) { std::memset(f.names[99].text, 'x', kNameSize); },
+         {"pattern 99 name: no NUL in its 40 bytes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = ZeroImage();
+        c.craft(*file);
+        EXPECT_EQ(CheckImage(*file, kPatternFileSize), c.expected);
+    }
+}
+
+TEST(Check, ReportsTheSizeOfAFileThatIsNotAPatternFile) {
+    const auto file = ZeroImage();
+    EXPECT_EQ(CheckImage(*file, 1000), Lines{"size: 1000 bytes; a pattern file has 193388"});
+    EXPECT_EQ(CheckImage(*file, kPatternFileSize + 1),
+              Lines{"size: 193389 bytes; a pattern file has 193388"});
+}
+
+}  // namespace
+}  // namespace velmark::cpftool

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "cpftool_fixtures.h"
+#include "document/choice_tables.h"
+#include "tools/cpftool/diff.h"
+
+namespace velmark::cpftool {
+namespace {
+
+// Dump to text, parse, build: the bytes must come back exactly.
+void ExpectRoundTrip(const PatternFile& file, int code_page) {
+    JsonFault fault;
+    const auto built = BuildText(DumpText(file, code_page), fault, code_page);
+    ASSERT_NE(built, nullptr) << fault.path << " line " << fault.line << ": " << fault.message;
+    const auto differences = DiffImages(file, *built, code_page);
+    EXPECT_TRUE(ImageText(*built) == ImageText(file))
+        << "first difference: " << (differences.empty() ? "none" : differences.front());
+}
+
+TEST(RoundTrip, RandomFilesComeBackByteForByte) {
+    for (const int code_page : {1252, 932}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE("code page " + std::to_string(code_page) + ", seed " +
+                         std::to_string(seed));
+            ExpectRoundTrip(*RandomImage(seed), code_page);
+        }
+    }
+}
+
+TEST(RoundTrip, CraftedFilesComeBackByteForByte) {
+    struct Case {
+        const char* what;
+        void (*craft)(PatternFile&);
+    };
+    const Case cases[] = {
+        {"all zero", [](PatternFile&) {}},
+        {"all 0xff", [](PatternFile& f) { std::memset(&f, 0xFF, sizeof f); }},
+        {"name filling all 40 bytes, no NUL",
+         [](PatternFile& f) { std::memset(f.names[99].text, 'x', kNameSize); }},
+        {"39 characters and the NUL",
+         [](PatternFile& f) { std::memset(f.names[0].text, 'y', kNameSize - 1); }},
+        {"codes outside their tables",
+         [](PatternFile& f) {
+             f.patterns[3].rows[5].type = 25;
+             f.patterns[3].rows[5].dpad = 255;
+             f.patterns[3].conditions.my_status = -1;
+             f.patterns[3].conditions.gauge_status = 1000;
+         }},
+        {"check words and sliders out of range",
+         [](PatternFile& f) {
+             f.patterns[0].conditions.y_axis_ref = 2;
+             f.patterns[0].conditions.comflg_use = -1;
+             f.patterns[0].conditions.frequency = 150;
+             f.guard_percent = 0xFFFFFFFF;
+         }},
+        {"unknown flag bits and reserved words",
+         [](PatternFile& f) {
+             f.patterns[7].rows[0].flags = 0x7FFFFFC0;
+             f.patterns[7].conditions.reserved_26[6] = -5;
+             f.reserved_4[183] = 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        auto file = ZeroImage();
+        c.craft(*file);
+        SCOPED_TRACE(c.what);
+        ExpectRoundTrip(*file, 1252);
+    }
+}
+
+// Whether a name's text is enough depends on the code page: the same bytes
+// may decode and encode back in one and not in the other.
+TEST(RoundTrip, NamesComeBackInEitherCodePage) {
+    auto file = ZeroImage();
+    SetName(*file, 0, "Rush\0tail", 9);
+    std::memset(file->names[1].text, 'x', kNameSize);
+    SetName(*file, 2, "\x80\x81\xE9\xFF", 4);
+    SetName(*file, 3, "A\x82", 2);             // a lead byte without its trail byte
+    SetName(*file, 4, "\x82\xA0\x93\xFA", 4);  // two characters in 932
+    for (const int code_page : {1252, 932}) {
+        SCOPED_TRACE(code_page);
+        ExpectRoundTrip(*file, code_page);
+    }
+}
+
+// The schema a modder edits: names and codes, compact where nothing is stored.
+TEST(Dump, WritesReadableFieldsAndOmitsEmptyReservedAreas) {
+    auto file = ZeroImage();
+    CommandRecord& row = file->patterns[12].rows[3];
+    row.type = kTypeSpecial;
+    row.params[2] = 5;
+    row.flags = FLAG_END | FLAG_HOLD_BUTTON;
+    row.dpad = 200;
+    file->patterns[12].rows[4].reserved_22[1] = 0xAB;
+    file->patterns[12].conditions.y_axis_ref = 1;
+    file->patterns[12].conditions.comflg_use = 7;
+    file->patterns[12].conditions.reserved_15 = 9;
+    SetName(*file, 12, "Rush", 4);
+    SetName(*file, 13, "Rush\0x", 6);
+
+    const Json json = DumpToJson(*file, 1252);
+    EXPECT_FALSE(json.contains("reserved"));
+    const Json& pattern = json["patterns"][12];
+    EXPECT_EQ(pattern["name"], "Rush");
+    EXPECT_FALSE(pattern.contains("name_bytes"));
+    EXPECT_EQ(json["patterns"][13]["name_bytes"],
+              "52 75 73 68 00 78 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+              "00 00 00 00 00 00 00 00 00 00 00 00");
+    const Json& dumped = pattern["rows"][3];
+    EXPECT_EQ(dumped["type"], Json({{"name", "Special/EX"}, {"code", 16}}));
+    EXPECT_EQ(dumped["dpad"], Json({{"code", 200}}));
+    EXPECT_EQ(dumped["params"], Json({0, 0, 5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dumped["flags"],
+              Json({{"set", {"FLAG_END", "FLAG_HOLD_BUTTON"}}, {"word", "0x00000011"}}));
+    EXPECT_FALSE(dumped.contains("reserved"));
+    EXPECT_EQ(pattern["rows"][4]["reserved"], Json({{"22", "00 ab"}}));
+    const Json& conditions = pattern["conditions"];
+    EXPECT_EQ(conditions["y_axis_ref"], true);
+    EXPECT_EQ(conditions["comflg_use"], 7);
+    EXPECT_EQ(conditions["reserved"], Json({{"15", 9}}));
+    EXPECT_EQ(conditions["my_status"], Json({{"name", "Any"}, {"code", 0}}));
+}
+
+TEST(Dump, TextKeepsSmallValuesOnOneLine) {
+    const std::string text = DumpText(*ZeroImage());
+    EXPECT_NE(text.find("\n          \"type\": {\"name\": \"Do Nothing\", \"code\": 0},\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\"params\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0],\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmark::cpftool

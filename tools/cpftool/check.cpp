@@ -1,0 +1,76 @@
+#include "tools/cpftool/check.h"
+
+#include <optional>
+
+#include "document/choice_tables.h"
+#include "tools/cpftool/fields.h"
+
+namespace velmark::cpftool {
+namespace {
+
+constexpr std::int64_t kSliderMax = 100;
+
+// What is wrong with `value` for the editor, or nullopt when it shows as is.
+std::optional<std::string> Problem(const FieldDesc& field, std::int64_t value) {
+    const std::string number = std::to_string(value);
+    switch (field.kind) {
+        case FieldKind::kChoice:
+            if (ChoiceName(*field.table, value) != nullptr)
+                return std::nullopt;
+            return number + " is not in the " + field.table->title + " table (0 to " +
+                   std::to_string(field.table->count - 1) + ")";
+        case FieldKind::kSlider:
+            if (value >= 0 && value <= kSliderMax)
+                return std::nullopt;
+            return number + " is outside 0 to " + std::to_string(kSliderMax);
+        case FieldKind::kCheck:
+            if (value == 0 || value == 1)
+                return std::nullopt;
+            return number + " is neither 0 nor 1";
+        case FieldKind::kFlags: {
+            const auto unknown = static_cast<std::uint32_t>(value) & ~kKnownFlags;
+            if (unknown == 0)
+                return std::nullopt;
+            return HexWord(static_cast<std::uint32_t>(value)) + " sets bits " + HexWord(unknown) +
+                   " outside the seven known flags";
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+void CheckFields(const Section& section, std::span<const std::byte> bytes,
+                 std::vector<std::string>& lines) {
+    for (const auto& field : section.fields) {
+        if (field.kind == FieldKind::kBytes)
+            continue;
+        for (int e = 0; e < field.count; ++e) {
+            if (const auto problem = Problem(field, ReadValue(bytes, field, e))) {
+                lines.push_back(FieldAddress(section, FieldLabel(field, e)) + ": " + *problem);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckImage(const PatternFile& image, std::size_t file_size) {
+    std::vector<std::string> lines;
+    if (file_size != kPatternFileSize) {
+        lines.push_back("size: " + std::to_string(file_size) + " bytes; a pattern file has " +
+                        std::to_string(kPatternFileSize));
+    }
+    for (const Section& section : AllSections()) {
+        if (section.fields.empty()) {
+            if (!NameIsTerminated(image.names[section.pattern])) {
+                lines.push_back(section.address + ": no NUL in its " + std::to_string(kNameSize) +
+                                " bytes");
+            }
+        } else {
+            CheckFields(section, SectionBytes(image, section), lines);
+        }
+    }
+    return lines;
+}
+
+}  // namespace velmark::cpftool

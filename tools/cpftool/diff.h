@@ -1,0 +1,20 @@
+// Field-level differences between two pattern files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "document/codepage.h"
+#include "document/pattern_file.h"
+
+namespace velmark::cpftool {
+
+// One line per difference, in file order, addressed by pattern, row and
+// field with the old and new value:
+//   pattern 12 row 3 params[2]: 5 -> 7
+//   pattern 4 name: "Rush" -> "Rush2"
+// Empty when the images are identical.
+std::vector<std::string> DiffImages(const PatternFile& before, const PatternFile& after,
+                                    int code_page = ActiveCodePage());
+
+}  // namespace velmark::cpftool

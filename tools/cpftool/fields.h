@@ -1,0 +1,145 @@
+// The fields of a pattern file as descriptor tables, shared by dump, build,
+// diff and check, so that each of them walks the same list instead of naming
+// fields one by one.
+//
+// A field lives in a container (the whole file, one command row, or one
+// block of operating conditions) at a byte offset. Its kind decides how it
+// reads in JSON and which values the editor can show faithfully.
+//
+// Index
+//   [SECTION] Descriptors
+//   [SECTION] The tables
+//   [SECTION] Reading and writing values
+//   [SECTION] Values as text
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/choice_tables.h"
+#include "document/pattern_file.h"
+
+namespace velmark::cpftool {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Descriptors
+//-----------------------------------------------------------------------------
+
+enum class FieldKind {
+    kNumber,  // an integer of the field's width
+    kCheck,   // a check box: 0 or 1 in the editor, any word in a file
+    kChoice,  // a code of a ChoiceTable
+    kSlider,  // a trackbar position, 0..100 in the editor
+    kFlags,   // the flag word of a row
+    kBytes,   // a reserved area, carried as raw bytes
+};
+
+struct FieldDesc {
+    const char* key;  // JSON key; for a reserved field, the offset or word number
+    FieldKind kind;
+    std::size_t offset;  // bytes from the start of the container
+    int size;            // bytes of one value; of the whole area for kBytes
+    bool is_signed;
+    int count;  // values side by side (params); 1 otherwise
+    const ChoiceTable* table;
+    bool reserved;  // sits in the container's "reserved" object, omitted when zero
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] The tables
+//-----------------------------------------------------------------------------
+
+// Fields of the whole file outside the patterns and names.
+std::span<const FieldDesc> FileFields();
+// Fields of one CommandRecord, in the order a reader expects them.
+std::span<const FieldDesc> RowFields();
+// The 33 words of OperatingConditions; entry w is word w.
+std::span<const FieldDesc> ConditionFields();
+
+struct FlagName {
+    std::uint32_t mask;
+    const char* name;
+};
+// The seven flag bits the editor knows, lowest bit first.
+std::span<const FlagName> FlagNames();
+
+// Mask of the flag called `name`, or 0 when no flag has that name.
+std::uint32_t FlagMask(std::string_view name);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Reading and writing values
+//-----------------------------------------------------------------------------
+
+// The smallest and largest value a field of this width can hold.
+std::int64_t MinValue(const FieldDesc& field);
+std::int64_t MaxValue(const FieldDesc& field);
+
+// Value `element` (0..count-1) of a field that is not kBytes, sign-extended
+// or zero-extended as the field says.
+std::int64_t ReadValue(std::span<const std::byte> container, const FieldDesc& field, int element);
+
+// Stores the low `size` bytes of `value`; the caller keeps it within
+// MinValue..MaxValue.
+void WriteValue(std::span<std::byte> container, const FieldDesc& field, int element,
+                std::int64_t value);
+
+// The raw bytes of a kBytes field.
+std::span<const std::byte> FieldBytes(std::span<const std::byte> container, const FieldDesc& field);
+
+// True when every byte of the field (all its elements) is zero.
+bool FieldIsZero(std::span<const std::byte> container, const FieldDesc& field);
+
+// The containers inside an image.
+std::span<const std::byte> FileBytes(const PatternFile& file);
+std::span<std::byte> FileBytes(PatternFile& file);
+std::span<const std::byte> RowBytes(const PatternFile& file, int pattern, int row);
+std::span<std::byte> RowBytes(PatternFile& file, int pattern, int row);
+std::span<const std::byte> ConditionBytes(const PatternFile& file, int pattern);
+std::span<std::byte> ConditionBytes(PatternFile& file, int pattern);
+
+// A part of the image that diff and check walk: the file's own fields, a
+// pattern's name, a command row, a pattern's conditions.
+struct Section {
+    std::string address;                // "pattern 12 row 3"; "" for the file's own fields
+    int pattern;                        // -1 for the file's own fields
+    std::span<const FieldDesc> fields;  // empty for a name
+    std::size_t offset;                 // of the container in the image
+    std::size_t size;
+};
+
+// Every part of the image, in the order of the dump: the file's fields,
+// then for each pattern its name, its rows and its conditions.
+const std::vector<Section>& AllSections();
+
+// The bytes of `section` in `file`.
+std::span<const std::byte> SectionBytes(const PatternFile& file, const Section& section);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Values as text
+//-----------------------------------------------------------------------------
+
+// Bytes as lower-case hex pairs separated by blanks: "00 1f a0".
+std::string HexBytes(std::span<const std::byte> bytes);
+
+// "0x0000001f".
+std::string HexWord(std::uint32_t word);
+
+// The names of the known bits set in `word`, joined by " | "; "" when none.
+std::string FlagList(std::uint32_t word);
+
+// A value as a modder reads it in diff and check output: numbers in decimal,
+// a choice as its code and quoted name (the code alone outside the table),
+// flags as the hex word and the names of its known bits.
+std::string DescribeValue(const FieldDesc& field, std::int64_t value);
+
+// The label of a field in `section`: "pattern 12 row 3 params[2]".
+std::string FieldAddress(const Section& section, const std::string& label);
+
+// "params[2]" for an element of a multi-value field, "reserved[15]" for a
+// reserved field, the bare key otherwise.
+std::string FieldLabel(const FieldDesc& field, int element);
+
+}  // namespace velmark::cpftool

@@ -1,0 +1,145 @@
+#include "tools/cpftool/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace velmark::cpftool {
+namespace {
+
+// Owns one open file descriptor.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+    // Closes now, because a failed close can mean lost data. False on failure.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// A temporary file that is removed unless it has been renamed into place.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
+    ~TemporaryFile() {
+        if (!kept_)
+            ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    void Keep() { kept_ = true; }
+
+  private:
+    std::string name_;
+    bool kept_ = false;
+};
+
+std::string Reason(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// Makes the rename itself survive a crash. The new file is complete either
+// way, so a folder that cannot be synced is not a failure.
+void SyncFolder(const std::string& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.ok())
+        ::fsync(fd.get());
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) {
+        error = Reason("cannot open", path);
+        return std::nullopt;
+    }
+    std::string content;
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = Reason("cannot read", path);
+            return std::nullopt;
+        }
+        if (got == 0)
+            return content;
+        content.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
+    const std::string folder = FolderOf(path);
+    std::string pattern =
+        folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+    FileDescriptor fd(::mkstemp(pattern.data()));
+    if (!fd.ok()) {
+        error = Reason("cannot create a temporary file in", folder);
+        return false;
+    }
+    TemporaryFile temporary(pattern);
+    if (::fchmod(fd.get(), NewFileMode()) != 0 || !WriteAll(fd.get(), data) ||
+        ::fsync(fd.get()) != 0 || !fd.Close()) {
+        error = Reason("cannot write", path);
+        return false;
+    }
+    if (::rename(temporary.name().c_str(), path.c_str()) != 0) {
+        error = Reason("cannot replace", path);
+        return false;
+    }
+    temporary.Keep();
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace velmark::cpftool

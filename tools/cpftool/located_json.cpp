@@ -1,0 +1,256 @@
+#include "tools/cpftool/located_json.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace velmark::cpftool {
+
+std::string MemberPath(std::string_view parent, std::string_view key) {
+    std::string path(parent);
+    if (!path.empty())
+        path += '.';
+    path += key;
+    return path;
+}
+
+std::string ElementPath(std::string_view parent, std::size_t index) {
+    return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
+namespace {
+
+// Line numbers of a text by byte offset.
+class LineTable {
+  public:
+    explicit LineTable(std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n')
+                newlines_.push_back(i);
+        }
+    }
+
+    // Line of the byte at `offset`.
+    int LineAt(std::size_t offset) const {
+        const auto before = std::lower_bound(newlines_.begin(), newlines_.end(), offset);
+        return 1 + static_cast<int>(before - newlines_.begin());
+    }
+
+  private:
+    std::vector<std::size_t> newlines_;
+};
+
+// Walks the text for the parser and records how far it has read, which is
+// the only way to learn where a SAX event happened.
+class TrackingIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator(const char* at, const char** read_to) : at_(at), read_to_(read_to) {}
+    reference operator*() const { return *at_; }
+    TrackingIterator& operator++() {
+        *read_to_ = ++at_;
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+  private:
+    const char* at_;
+    const char** read_to_;
+};
+
+// True when `path` is `target` or encloses it.
+bool Encloses(std::string_view path, std::string_view target) {
+    if (target.substr(0, path.size()) != path)
+        return false;
+    if (target.size() == path.size() || path.empty())
+        return true;
+    return target[path.size()] == '.' || target[path.size()] == '[';
+}
+
+// Receives the parser's SAX events. It does one of two jobs: build the
+// document (and refuse repeated keys), or find the line of one path without
+// building anything.
+class SaxWalker {
+  public:
+    // Builds the document into `root`.
+    SaxWalker(std::string_view text, Json& root, JsonFault& fault)
+        : text_(text), lines_(text), read_to_(text.data()), root_(&root), fault_(&fault) {}
+
+    // Finds the line of `target` or of its nearest enclosing value.
+    SaxWalker(std::string_view text, const std::string& target)
+        : text_(text), lines_(text), read_to_(text.data()), target_(&target) {}
+
+    // False when the parser stopped early: a fault, or the target found.
+    bool Walk() {
+        TrackingIterator first(text_.data(), &read_to_);
+        TrackingIterator last(text_.data() + text_.size(), &read_to_);
+        return Json::sax_parse(first, last, this);
+    }
+
+    int target_line() const { return target_line_; }
+
+    // The SAX interface.
+    bool null() { return Scalar(nullptr); }
+    bool boolean(bool value) { return Scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return Scalar(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Scalar(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return Scalar(value); }
+    bool string(Json::string_t& value) { return Scalar(std::move(value)); }
+    bool binary(Json::binary_t& value) { return Scalar(std::move(value)); }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(Json::string_t& key) {
+        Frame& top = stack_.back();
+        if (top.value != nullptr && top.value->contains(key)) {
+            return Fail(MemberPath(top.path, key), LineNow(),
+                        "this field appears twice in the same object");
+        }
+        top.pending_key = std::move(key);
+        return target_ == nullptr || Note(MemberPath(top.path, top.pending_key));
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const Json::exception& error) {
+        // The parser's message begins with its own position, which the
+        // fault carries separately.
+        std::string_view message = error.what();
+        if (const auto column = message.find("column "); column != std::string_view::npos) {
+            if (const auto colon = message.find(": ", column); colon != std::string_view::npos) {
+                message.remove_prefix(colon + 2);
+            }
+        }
+        const std::size_t at = position == 0 ? 0 : position - 1;
+        return Fail(NextPath(), lines_.LineAt(at), "malformed JSON: " + std::string(message));
+    }
+
+  private:
+    struct Frame {
+        Json* value;  // null while only locating
+        std::string path;
+        bool is_object;
+        std::size_t count;        // values so far
+        std::string pending_key;  // of the member being read
+    };
+
+    // The line of the last byte the parser has read. After a number that is
+    // one byte past it, which is on the number's line even when it is the
+    // line break.
+    int LineNow() const {
+        const auto read = static_cast<std::size_t>(read_to_ - text_.data());
+        return lines_.LineAt(read == 0 ? 0 : read - 1);
+    }
+
+    // The path of the value the parser reads next.
+    std::string NextPath() const {
+        if (stack_.empty())
+            return "";
+        const Frame& top = stack_.back();
+        if (!top.is_object)
+            return ElementPath(top.path, top.count);
+        return top.pending_key.empty() ? top.path : MemberPath(top.path, top.pending_key);
+    }
+
+    // Remembers the line of `path` when it leads to the target; false (stop)
+    // once the target itself is reached.
+    bool Note(const std::string& path) {
+        if (!Encloses(path, *target_))
+            return true;
+        target_line_ = LineNow();
+        return path != *target_;
+    }
+
+    // Takes a new value where the parser stands; returns where it was put,
+    // or null while only locating. An object member's line was noted with
+    // its key.
+    Json* Place(Json&& value, bool& go_on) {
+        go_on = true;
+        if (stack_.empty()) {
+            if (target_ != nullptr)
+                go_on = Note("");
+            if (root_ == nullptr)
+                return nullptr;
+            *root_ = std::move(value);
+            return root_;
+        }
+        Frame& top = stack_.back();
+        if (!top.is_object && target_ != nullptr)
+            go_on = Note(ElementPath(top.path, top.count));
+        ++top.count;
+        // The member's key is used up; a fault from here on lies between members.
+        std::string key = std::exchange(top.pending_key, {});
+        if (top.value == nullptr)
+            return nullptr;
+        if (top.is_object)
+            return &((*top.value)[key] = std::move(value));
+        top.value->push_back(std::move(value));
+        return &top.value->back();
+    }
+
+    bool Scalar(Json&& value) {
+        bool go_on;
+        Place(std::move(value), go_on);
+        return go_on;
+    }
+
+    bool Open(Json&& container) {
+        const bool is_object = container.is_object();
+        std::string path = NextPath();
+        bool go_on;
+        Json* placed = Place(std::move(container), go_on);
+        stack_.push_back({placed, std::move(path), is_object, 0, {}});
+        return go_on;
+    }
+
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    bool Fail(std::string path, int line, std::string message) {
+        if (fault_ != nullptr)
+            *fault_ = {std::move(path), line, std::move(message)};
+        return false;
+    }
+
+    std::string_view text_;
+    LineTable lines_;
+    const char* read_to_;
+    Json* root_ = nullptr;
+    JsonFault* fault_ = nullptr;
+    const std::string* target_ = nullptr;
+    int target_line_ = 1;
+    std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+int LocatedJson::LineOf(const std::string& path) const {
+    SaxWalker walker(text_, path);
+    walker.Walk();
+    return walker.target_line();
+}
+
+std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault) {
+    LocatedJson parsed;
+    parsed.text_ = text;
+    SaxWalker walker(parsed.text_, parsed.root_, fault);
+    if (!walker.Walk())
+        return std::nullopt;
+    return parsed;
+}
+
+}  // namespace velmark::cpftool

@@ -1,0 +1,53 @@
+#include "tools/cpftool/names.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/codepage.h"
+
+namespace velmark::cpftool {
+namespace {
+
+std::string_view StoredText(const PatternName& name) {
+    return {name.text, NameLength(name)};
+}
+
+}  // namespace
+
+std::string NameText(const PatternName& name, int code_page) {
+    return AnsiToUtf8(StoredText(name), code_page);
+}
+
+bool NameTextIsEnough(const PatternName& name, int code_page) {
+    if (!NameIsTerminated(name))
+        return false;
+    const std::string_view stored = StoredText(name);
+    if (!std::all_of(name.text + stored.size(), name.text + kNameSize,
+                     [](char c) { return c == '\0'; })) {
+        return false;
+    }
+    const auto encoded = Utf8ToAnsi(NameText(name, code_page), code_page);
+    return encoded.has_value() && *encoded == stored;
+}
+
+std::optional<PatternName> NameTextToName(std::string_view text, int code_page, std::string& why) {
+    if (text.find('\0') != std::string_view::npos) {
+        why = "holds a NUL character, which ends a name";
+        return std::nullopt;
+    }
+    const auto encoded = Utf8ToAnsi(text, code_page);
+    if (!encoded) {
+        why = "holds a character that code page " + std::to_string(code_page) + " cannot store";
+        return std::nullopt;
+    }
+    if (encoded->size() >= kNameSize) {
+        why = "is " + std::to_string(encoded->size()) + " bytes in code page " +
+              std::to_string(code_page) + "; a name holds at most " + std::to_string(kNameSize - 1);
+        return std::nullopt;
+    }
+    PatternName name{};
+    std::memcpy(name.text, encoded->data(), encoded->size());
+    return name;
+}
+
+}  // namespace velmark::cpftool
