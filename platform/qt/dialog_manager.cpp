@@ -148,6 +148,9 @@ bool IsArrowKey(int key) {
 }
 
 class DialogKeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+
   protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
@@ -177,7 +180,7 @@ class DialogKeyFilter : public QObject {
 }  // namespace
 
 void InstallDialogKeyFilter() {
-    qApp->installEventFilter(new DialogKeyFilter);
+    qApp->installEventFilter(new DialogKeyFilter(qApp));
 }
 
 //-----------------------------------------------------------------------------

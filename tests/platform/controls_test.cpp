@@ -11,6 +11,7 @@
 #include <QStyleOptionSlider>
 #include <QtTest/QTest>
 
+#include "document/codepage.h"
 #include "resources/control_ids.h"
 #include "support.h"
 
@@ -171,13 +172,23 @@ TEST_F(ControlsTest, ComboBoxNotifiesChoiceByMouseAndByKeyboard) {
 
 TEST_F(ControlsTest, ComboBoxIsOneLineHighAndDropsDownToItsRectangle) {
     InEditor([&](HWND dialog) {
-        QWidget* combo = Control(dialog, ids::kTypeCombo);
         QWidget* edit = Control(dialog, ids::kParam0);
+        auto* combo = static_cast<QComboBox*>(Control(dialog, ids::kTypeCombo));
         // Closed, it stays above the edit boxes the template puts 20 units below it.
         EXPECT_LT(combo->geometry().bottom(), edit->geometry().top());
         RECT r;
         GetWindowRect(GetDlgItem(dialog, ids::kTypeCombo), &r);
         EXPECT_EQ(r.bottom - r.top, combo->height());
+
+        // Dropped down, its 346 units show all twenty entries of the Type table.
+        for (int i = 0; i < 20; ++i)
+            Send(dialog, ids::kTypeCombo, CB_ADDSTRING, 0, Text("entry"));
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_LE(view->visualRect(view->model()->index(19, 0)).bottom(),
+                  view->viewport()->height());
+        combo->hidePopup();
     });
 }
 
@@ -346,6 +357,24 @@ TEST_F(ControlsTest, EveryByteRoundTripsThroughEditListComboAndLabel) {
         // What shows is the Windows-1252 reading: 0x80 is the euro sign.
         EXPECT_TRUE(static_cast<QLabel*>(testing::WidgetOf(label))->text().contains(QChar(0x20AC)));
     });
+}
+
+// In a double-byte code page a read cut to the buffer never splits a character.
+TEST_F(ControlsTest, TextInAnotherCodePageRoundTripsAndIsCutWhole) {
+    setenv("VELMARK_ANSI_CODEPAGE", "932", 1);
+    ResetActiveCodePage();
+    const std::string katakana = "\x83\x65\x83\x58\x83\x67";  // three characters
+    InEditor([&](HWND dialog) {
+        SetDlgItemTextA(dialog, ids::kParam0, katakana.c_str());
+        char buffer[16];
+        EXPECT_EQ(GetDlgItemTextA(dialog, ids::kParam0, buffer, sizeof buffer), 6u);
+        EXPECT_EQ(std::string(buffer), katakana);
+        EXPECT_EQ(static_cast<QLineEdit*>(Control(dialog, ids::kParam0))->text().size(), 3);
+        EXPECT_EQ(GetDlgItemTextA(dialog, ids::kParam0, buffer, 4), 2u);
+        EXPECT_EQ(std::string(buffer), katakana.substr(0, 2));
+    });
+    unsetenv("VELMARK_ANSI_CODEPAGE");
+    ResetActiveCodePage();
 }
 
 TEST_F(ControlsTest, DialogIntegerReadAndWrite) {
