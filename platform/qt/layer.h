@@ -107,6 +107,9 @@ HWND CreateWindowFromParams(const CreateParams& params);
 QPoint ClientOrigin(HWND hwnd);
 // Parts a window from its widget, which stays its caller's (an adopted one).
 void ReleaseWidget(HWND hwnd);
+// Frees every window and its widget at once, with no messages: the
+// application is going away.
+void ReleaseAllWindows();
 // Every top-level window that has a widget, in creation order.
 std::vector<HWND> TopLevelWindows();
 
@@ -154,6 +157,7 @@ void ProcessQtEvents();
 // Drops the queued messages of a window that is going away.
 void ForgetMessagesOf(HWND hwnd);
 void KillTimersOf(HWND hwnd);
+void KillAllTimers();
 // Called by the timers when one is due: queues its WM_TIMER unless one is
 // already waiting.
 void QueueTimerMessage(HWND hwnd, UINT_PTR id, TIMERPROC proc);

@@ -31,6 +31,10 @@ UINT_PTR FreeThreadTimerId() {
 
 }  // namespace
 
+void KillAllTimers() {
+    Timers().clear();
+}
+
 void KillTimersOf(HWND hwnd) {
     std::erase_if(Timers(), [hwnd](const auto& entry) { return entry.first.first == hwnd; });
 }

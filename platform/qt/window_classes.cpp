@@ -23,6 +23,13 @@ bool SameName(std::string_view a, std::string_view b) {
 
 ATOM g_next_atom = 0xC000;
 
+// The layer's windows and timers are Qt objects: they go while the
+// application still exists, whatever the program left open.
+void ReleaseLayer() {
+    KillAllTimers();
+    ReleaseAllWindows();
+}
+
 }  // namespace
 
 const WindowClass* FindClass(std::string_view name) {
@@ -59,6 +66,7 @@ void EnsureBuiltinClasses() {
     RegisterComboBoxClass();
     InstallDialogKeyFilter();
     InstallActivationWatch();
+    qAddPostRoutine(ReleaseLayer);
 }
 
 void NotifyParent(HWND control, WORD code) {

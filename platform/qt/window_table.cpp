@@ -158,6 +158,17 @@ void ReleaseWidget(HWND hwnd) {
     w->widget = nullptr;
 }
 
+void ReleaseAllWindows() {
+    Table& t = TheTable();
+    for (auto& [key, w] : t.windows) {
+        if (!IsChild(*w) && w->widget)
+            delete w->widget.data();  // its children's widgets go with it
+        w->widget = nullptr;
+    }
+    t.windows.clear();
+    t.desktop = nullptr;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> result;
     for (auto& [key, w] : TheTable().windows) {
