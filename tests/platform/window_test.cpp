@@ -162,6 +162,23 @@ TEST_F(WindowTest, TimerKeepsAtMostOneTickWaitingAndKillTimerDropsIt) {
     EXPECT_FALSE(KillTimer(window_, 9));
 }
 
+UINT_PTR g_timer_proc_id = 0;
+
+void CALLBACK CountingTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD) {
+    if (!hwnd && message == WM_TIMER)
+        g_timer_proc_id = id;
+}
+
+TEST_F(WindowTest, ThreadTimerGetsItsOwnIdentifierAndCallsItsProcedure) {
+    const UINT_PTR id = SetTimer(nullptr, 0, 10, CountingTimerProc);
+    ASSERT_NE(id, 0u);
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, reinterpret_cast<HWND>(-1), WM_TIMER, WM_TIMER));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(g_timer_proc_id, id);
+    EXPECT_TRUE(KillTimer(nullptr, id));
+}
+
 TEST_F(WindowTest, MouseInputArrivesWithClientCoordinates) {
     QWidget* w = testing::WidgetOf(window_);
     QTest::mouseMove(w, QPoint(30, 40));
