@@ -103,6 +103,13 @@ struct CreateParams {
 // Creates the window and sends WM_CREATE; nullptr when the class is unknown
 // or the procedure refuses the creation.
 HWND CreateWindowFromParams(const CreateParams& params);
+// Puts a window at a rectangle: in screen pixels for a top-level window (its
+// frame's corner, or its client area's when `client_rect`), in its parent's
+// client pixels for a child.
+void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rect = false);
+void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect = false);
+// The desktop window's handle: an entry without a widget.
+HWND DesktopHandle();
 // Client-area origin of a window in screen pixels.
 QPoint ClientOrigin(HWND hwnd);
 // Parts a window from its widget, which stays its caller's (an adopted one).

@@ -1,13 +1,12 @@
-// The window table: handles, their entries, creation and destruction, and
-// the calls that read or change a window's place, state and text.
+// The window table: handles and their entries, creation and destruction.
+// The calls on a window's state are in window_state.cpp, its place in
+// window_geometry.cpp.
 //
 // Index
 //   [SECTION] Table and look-ups
 //   [SECTION] Creation
 //   [SECTION] Destruction
-//   [SECTION] Window calls
-#include <QApplication>
-#include <QScreen>
+//   [SECTION] Creation call
 #include <QWindow>
 #include <map>
 
@@ -62,7 +61,9 @@ QWidget* MakeWidget(Window& w, const WindowClass& cls, QWidget* parent_widget) {
     return new PlainWindow(w, parent_widget);
 }
 
-void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect = false) {
+}  // namespace
+
+void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect) {
     QWidget* widget = w.widget;
     // A window of no size still needs a pixel for the display to accept it.
     const QSize size(std::max(width, 1), std::max(height, 1));
@@ -76,7 +77,7 @@ void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_r
         widget->setFixedSize(size);
 }
 
-void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rect = false) {
+void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rect) {
     if (!IsChild(w)) {
         PlaceTopLevel(w, x, y, width, height, client_rect);
     } else if (w.place) {
@@ -85,6 +86,8 @@ void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rec
         w.widget->setGeometry(x, y, width, height);
     }
 }
+
+namespace {
 
 void SetUpTopLevel(Window& w, bool adopted) {
     QWidget* widget = w.widget;
@@ -105,6 +108,19 @@ void SetUpTopLevel(Window& w, bool adopted) {
 }
 
 }  // namespace
+
+HWND DesktopHandle() {
+    Table& t = TheTable();
+    if (!t.desktop) {
+        auto entry = std::make_unique<Window>();
+        entry->handle = NewHandle();
+        entry->class_name = "#32769";
+        entry->style = WS_POPUP | WS_VISIBLE;
+        t.desktop = entry->handle;
+        t.windows.emplace(reinterpret_cast<std::uintptr_t>(t.desktop), std::move(entry));
+    }
+    return t.desktop;
+}
 
 Window::Window() = default;
 
@@ -291,7 +307,7 @@ using namespace velmark::win;
 
 BOOL WINAPI DestroyWindow(HWND hwnd) {
     Window* w = Find(hwnd);
-    if (!w || w->handle == TheTable().desktop)
+    if (!w || hwnd == TheTable().desktop)
         return FALSE;
     for (HWND owned : OwnedWindows(hwnd))
         DestroyWindow(owned);
@@ -307,7 +323,7 @@ BOOL WINAPI IsWindow(HWND hwnd) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Window calls
+// [SECTION] Creation call
 //-----------------------------------------------------------------------------
 
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style,
@@ -329,206 +345,4 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     p.instance = instance;
     p.param = param;
     return CreateWindowFromParams(p);
-}
-
-LONG_PTR WINAPI GetWindowLongA(HWND hwnd, int index) {
-    Window* w = Find(hwnd);
-    if (!w)
-        return 0;
-    switch (index) {
-        case GWL_WNDPROC:
-            return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWL_HINSTANCE:
-            return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWL_ID:
-            return w->id;
-        case GWL_STYLE:
-            return static_cast<LONG_PTR>(w->style);
-        case GWL_EXSTYLE:
-            return static_cast<LONG_PTR>(w->ex_style);
-        case GWL_USERDATA:
-            return w->user_data;
-        default:
-            return 0;
-    }
-}
-
-HWND WINAPI GetParent(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w ? w->parent : nullptr;
-}
-
-BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
-    return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
-}
-
-int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int max_count) {
-    if (!buffer || max_count <= 0)
-        return 0;
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(max_count),
-                                         reinterpret_cast<LPARAM>(buffer)));
-}
-
-int WINAPI GetWindowTextLengthA(HWND hwnd) {
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
-
-BOOL WINAPI ShowWindow(HWND hwnd, int show_command) {
-    Window* w = Find(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
-    const BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-    if (show_command == SW_HIDE) {
-        w->style &= ~WS_VISIBLE;
-        w->widget->hide();
-        return was_visible;
-    }
-    w->style |= WS_VISIBLE;
-    w->widget->show();
-    if (!IsChild(*w)) {
-        w->widget->raise();
-        w->widget->activateWindow();
-    }
-    return was_visible;
-}
-
-BOOL WINAPI UpdateWindow(HWND hwnd) {
-    Window* w = Find(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
-    if (w->widget->isVisible())
-        w->widget->repaint();
-    return TRUE;
-}
-
-BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
-    Window* w = Find(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
-    if (rect)
-        w->widget->update(
-            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
-    else
-        w->widget->update();
-    return TRUE;
-}
-
-HWND WINAPI GetFocus() {
-    return HandleOfWidget(QApplication::focusWidget());
-}
-
-HWND WINAPI SetFocus(HWND hwnd) {
-    const HWND previous = GetFocus();
-    if (!hwnd) {
-        if (QWidget* focus = QApplication::focusWidget())
-            focus->clearFocus();
-        return previous;
-    }
-    Window* w = Find(hwnd);
-    if (!w || !w->widget)
-        return nullptr;
-    QWidget* top = w->widget->window();
-    if (!top->isActiveWindow())
-        top->activateWindow();
-    w->widget->setFocus(Qt::OtherFocusReason);
-    return previous;
-}
-
-HWND WINAPI GetActiveWindow() {
-    return HandleOfWidget(QApplication::activeWindow());
-}
-
-BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
-    Window* w = Find(hwnd);
-    if (!w)
-        return FALSE;
-    const BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-    if (enable)
-        w->style &= ~WS_DISABLED;
-    else
-        w->style |= WS_DISABLED;
-    if (w->widget)
-        w->widget->setEnabled(enable != FALSE);
-    return was_disabled;
-}
-
-BOOL WINAPI IsWindowEnabled(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
-}
-
-BOOL WINAPI IsWindowVisible(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w && w->widget && w->widget->isVisible() ? TRUE : FALSE;
-}
-
-HWND WINAPI GetDesktopWindow() {
-    Table& t = TheTable();
-    if (!t.desktop) {
-        auto entry = std::make_unique<Window>();
-        entry->handle = NewHandle();
-        entry->class_name = "#32769";
-        entry->style = WS_POPUP | WS_VISIBLE;
-        t.desktop = entry->handle;
-        t.windows.emplace(reinterpret_cast<std::uintptr_t>(t.desktop), std::move(entry));
-    }
-    return t.desktop;
-}
-
-namespace {
-
-RECT ToRect(const QRect& r) {
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-QRect ScreenRect() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 0, 0);
-}
-
-}  // namespace
-
-BOOL WINAPI GetWindowRect(HWND hwnd, RECT* rect) {
-    Window* w = Find(hwnd);
-    if (!w || !rect)
-        return FALSE;
-    if (hwnd == TheTable().desktop) {
-        *rect = ToRect(ScreenRect());
-    } else if (!w->widget) {
-        return FALSE;
-    } else if (IsChild(*w)) {
-        *rect = ToRect(QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size()));
-    } else {
-        *rect = ToRect(w->widget->frameGeometry());
-    }
-    return TRUE;
-}
-
-BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
-    Window* w = Find(hwnd);
-    if (!w || !rect)
-        return FALSE;
-    const QSize size = hwnd == TheTable().desktop ? ScreenRect().size()
-                       : w->widget                ? w->widget->size()
-                                                  : QSize();
-    *rect = RECT{0, 0, size.width(), size.height()};
-    return TRUE;
-}
-
-BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    Window* w = Find(hwnd);
-    if (!w || !w->widget || hwnd == TheTable().desktop)
-        return FALSE;
-    if (IsChild(*w)) {
-        PlaceWindow(*w, x, y, width, height);
-    } else {
-        // The rectangle given includes the frame, as GetWindowRect reports it.
-        const QRect frame = w->widget->frameGeometry();
-        const QRect client = w->widget->geometry();
-        PlaceTopLevel(*w, x, y, width - (frame.width() - client.width()),
-                      height - (frame.height() - client.height()));
-    }
-    if (repaint)
-        w->widget->update();
-    return TRUE;
 }
