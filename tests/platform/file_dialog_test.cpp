@@ -214,6 +214,28 @@ TEST_F(FileDialogTest, SaveAddsAnExtensionOnlyWhenAskedTo) {
     }
 }
 
+// A name typed key by key and Enter confirm the dialog at once, however
+// well the dialog already knows the folder.
+TEST_F(FileDialogTest, TypedNameAndEnterConfirm) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        testing::RunInNextModalLoop([](HWND modal) {
+            QLineEdit* box = NameBox(testing::FileDialogOf(modal));
+            QTest::keyClicks(box, "a.c");
+            QCoreApplication::processEvents();
+            QTest::keyClicks(box, "pf");
+            QTest::keyClick(box, Qt::Key_Return);
+            if (testing::FileDialogOf(modal)->isVisible()) {
+                ADD_FAILURE() << "Enter left the dialog open";
+                testing::FileDialogOf(modal)->reject();
+            }
+        });
+        OPENFILENAMEA ofn = Record(kOpenFilter, OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+        EXPECT_TRUE(GetOpenFileNameA(&ofn));
+        EXPECT_EQ(std::string(buffer_), InFolder("a.cpf"));
+    }
+}
+
 TEST_F(FileDialogTest, CancelReturnsFalseAndLeavesTheDirectory) {
     testing::RunInNextModalLoop([](HWND modal) { testing::FileDialogOf(modal)->reject(); });
     OPENFILENAMEA ofn = Record(kSaveFilter, 0);
