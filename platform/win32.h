@@ -184,6 +184,7 @@ inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
+inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -197,11 +198,21 @@ inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT MM_MCINOTIFY = 0x03B9;
 inline constexpr UINT WM_USER = 0x0400;
+
+// Key state in the wParam of mouse messages.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
 inline constexpr UINT SC_CLOSE = 0xF060;
 inline constexpr UINT SC_KEYMENU = 0xF100;
@@ -294,14 +305,18 @@ inline constexpr UINT LB_GETTEXTLEN = 0x018A;    // 394
 inline constexpr UINT LB_GETCOUNT = 0x018B;      // 395
 inline constexpr LRESULT LB_ERR = -1;
 inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
 
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 inline constexpr DWORD CBS_SORT = 0x0100;
 inline constexpr UINT CB_ADDSTRING = 0x0143;     // 323
+inline constexpr UINT CB_DELETESTRING = 0x0144;  // 324
 inline constexpr UINT CB_RESETCONTENT = 0x014B;  // 331
 inline constexpr UINT CB_GETCOUNT = 0x0146;      // 326
 inline constexpr UINT CB_GETCURSEL = 0x0147;     // 327
 inline constexpr UINT CB_GETLBTEXT = 0x0148;     // 328
+inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;  // 329
+inline constexpr UINT CB_INSERTSTRING = 0x014A;  // 330
 inline constexpr UINT CB_SETCURSEL = 0x014E;     // 334
 inline constexpr LRESULT CB_ERR = -1;
 inline constexpr WORD CBN_SELCHANGE = 1;
@@ -317,6 +332,11 @@ inline constexpr UINT TBM_SETPOS = WM_USER + 5;         // 1029
 inline constexpr UINT TBM_SETRANGE = WM_USER + 6;       // 1030
 inline constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;    // 1031
 inline constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;    // 1032
+inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;   // 1045
+inline constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;   // 1046
+inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;   // 1047
+inline constexpr UINT TBM_GETLINESIZE = WM_USER + 24;   // 1048
+inline constexpr DWORD TBS_VERT = 0x0002;
 // Scroll codes a trackbar sends with WM_HSCROLL (low word of wParam).
 inline constexpr WORD TB_LINEUP = 0;
 inline constexpr WORD TB_LINEDOWN = 1;
@@ -529,6 +549,9 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
                                DLGPROC proc, LPARAM init_param);
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+// Handles the dialog manager's keys (Tab, Enter, Escape, arrows on buttons)
+// of a message for `dialog` or one of its controls; nonzero when it did.
+BOOL WINAPI IsDialogMessageA(HWND dialog, MSG* msg);
 HWND WINAPI GetDlgItem(HWND dialog, int id);
 int WINAPI GetDlgCtrlID(HWND hwnd);
 LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -1,0 +1,95 @@
+// The edit class (single line). Every change of the text, the program's
+// included, reaches the parent as EN_CHANGE before the call returns. A
+// read-only edit takes the focus and lets its text be selected, not typed.
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include "platform/qt/layer.h"
+
+namespace velmark::win {
+namespace {
+
+constexpr DWORD kEsCenter = 0x1;
+constexpr DWORD kEsRight = 0x2;
+
+QLineEdit* EditOf(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? dynamic_cast<QLineEdit*>(w->widget.data()) : nullptr;
+}
+
+Qt::Alignment EditAlignment(DWORD style) {
+    if (style & kEsRight)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (style & kEsCenter)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QWidget* MakeEdit(Window& w, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame((w.style & WS_BORDER) != 0);
+    edit->setAlignment(EditAlignment(w.style));
+    edit->setFocusPolicy(Qt::StrongFocus);
+    edit->setTextMargins(0, 0, 0, 0);
+    if (w.style & ES_READONLY) {
+        edit->setReadOnly(true);
+        // The platform draws a read-only edit on the dialog's face colour.
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        edit->setPalette(p);
+    }
+    if (w.style & ES_NUMBER)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    edit->setText(FromAnsi(w.text));
+    const HWND hwnd = w.handle;
+    QObject::connect(edit, &QLineEdit::textEdited, [hwnd] { NotifyParent(hwnd, EN_CHANGE); });
+    return edit;
+}
+
+void SetSelection(QLineEdit& edit, WPARAM start_arg, LPARAM end_arg) {
+    const int length = static_cast<int>(edit.text().size());
+    const int start = static_cast<int>(static_cast<INT_PTR>(start_arg));
+    const int end = static_cast<int>(end_arg);
+    if (start == -1) {
+        edit.deselect();
+        return;
+    }
+    const int from = std::clamp(start, 0, length);
+    const int to = end < 0 ? length : std::clamp(end, 0, length);
+    edit.setSelection(std::min(from, to), std::abs(to - from));
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    QLineEdit* edit = EditOf(hwnd);
+    if (!edit)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    switch (message) {
+        case WM_SETTEXT: {
+            {
+                const QSignalBlocker block(edit);
+                edit->setText(FromAnsi(TextArgument(lparam)));
+                edit->setCursorPosition(0);
+            }
+            NotifyParent(hwnd, EN_CHANGE);
+            return TRUE;
+        }
+        case WM_GETTEXT:
+            return CopyTextOut(ToAnsi(edit->text()), wparam, lparam);
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(ToAnsi(edit->text()).size());
+        case EM_SETSEL:
+            SetSelection(*edit, wparam, lparam);
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+void RegisterEditClass() {
+    AddClass(WindowClass{"edit", 0, EditProc, nullptr, nullptr, nullptr, nullptr, MakeEdit});
+}
+
+}  // namespace velmark::win

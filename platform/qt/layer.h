@@ -1,0 +1,239 @@
+// Internals shared by the files of the Qt half of the layer. Not for use
+// above platform/: the editor and the shell see win32.h only.
+//
+// Index
+//   [SECTION] Window table
+//   [SECTION] Window classes
+//   [SECTION] Message queue and modal loops
+//   [SECTION] Dialogs
+//   [SECTION] Text in the ANSI code page
+//   [SECTION] Input translation
+#pragma once
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace velmark::resources {
+struct DialogTemplate;
+}
+
+namespace velmark::win {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Window table
+//-----------------------------------------------------------------------------
+
+struct DialogState;
+
+// One window: what the platform keeps for a handle, plus the Qt widget that
+// shows it. The table owns every entry; the widget is released when the
+// entry goes.
+struct Window {
+    HWND handle = nullptr;
+    std::string class_name;
+    WNDPROC proc = nullptr;
+    HWND parent = nullptr;  // the parent of a child, the owner of a top-level window
+    int id = 0;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    HINSTANCE instance = nullptr;
+    UINT class_style = 0;
+    HBRUSH background = nullptr;
+    std::string text;  // ANSI
+    LONG_PTR user_data = 0;
+    std::vector<HWND> children;  // creation order: the z-order and the tab order
+    QPointer<QWidget> widget;
+    // How a new window text appears on screen (a caption, a button face).
+    std::function<void(const std::string&)> show_text;
+    // How a control takes a new rectangle (a combo box's is its dropped height).
+    std::function<void(const QRect&)> place;
+    std::unique_ptr<DialogState> dialog;  // set for windows the dialog manager made
+
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+};
+
+// The entry behind a handle, or nullptr for a handle that names no window.
+Window* Find(HWND hwnd);
+// The window a widget (or one of its inner widgets) shows, or nullptr.
+HWND HandleOfWidget(const QWidget* widget);
+// The top-level window of a window (itself when it is top-level).
+HWND RootOf(HWND hwnd);
+bool IsChild(const Window& w);
+// Position and size in pixels: screen coordinates for top-level windows,
+// parent client coordinates for children.
+struct CreateParams {
+    std::string class_name;
+    std::string text;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    // For a top-level window: the rectangle is its client area (a dialog's),
+    // not its outer frame.
+    bool client_rect = false;
+    HWND parent = nullptr;
+    int id = 0;
+    HINSTANCE instance = nullptr;
+    LPVOID param = nullptr;
+    const QFont* font = nullptr;  // the dialog font for dialog items
+    // A widget made elsewhere that the window takes as its own, keeping its
+    // flags and title; the caller owns it and takes it back before the
+    // window is destroyed.
+    QWidget* adopt = nullptr;
+
+    void SetRect(const QRect& r) {
+        x = r.x();
+        y = r.y();
+        width = r.width();
+        height = r.height();
+    }
+};
+// Creates the window and sends WM_CREATE; nullptr when the class is unknown
+// or the procedure refuses the creation.
+HWND CreateWindowFromParams(const CreateParams& params);
+// Puts a window at a rectangle: in screen pixels for a top-level window (its
+// frame's corner, or its client area's when `client_rect`), in its parent's
+// client pixels for a child.
+void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rect = false);
+void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect = false);
+// The desktop window's handle: an entry without a widget.
+HWND DesktopHandle();
+// Client-area origin of a window in screen pixels.
+QPoint ClientOrigin(HWND hwnd);
+// Parts a window from its widget, which stays its caller's (an adopted one).
+void ReleaseWidget(HWND hwnd);
+// Frees every window and its widget at once, with no messages: the
+// application is going away.
+void ReleaseAllWindows();
+// Every top-level window that has a widget, in creation order.
+std::vector<HWND> TopLevelWindows();
+
+//-----------------------------------------------------------------------------
+// [SECTION] Window classes
+//-----------------------------------------------------------------------------
+
+// Makes the Qt widget that shows a window of a built-in class.
+using WidgetFactory = QWidget* (*)(Window& window, QWidget* parent);
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    WidgetFactory factory = nullptr;  // nullptr: a plain window of a program's class
+};
+
+// Class names compare without regard to case, as on the platform.
+const WindowClass* FindClass(std::string_view name);
+ATOM AddClass(WindowClass cls);
+void RemoveClass(std::string_view name);
+// The built-in control classes; each control family registers its own.
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+void RegisterTrackbarClass();
+void RegisterDialogClass();
+void EnsureBuiltinClasses();
+
+// Sends a control's notification to its parent as WM_COMMAND.
+void NotifyParent(HWND control, WORD code);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Message queue and modal loops
+//-----------------------------------------------------------------------------
+
+// Lets Qt deliver what is pending (input becomes our messages).
+void ProcessQtEvents();
+// Drops the queued messages of a window that is going away.
+void ForgetMessagesOf(HWND hwnd);
+void KillTimersOf(HWND hwnd);
+void KillAllTimers();
+// Called by the timers when one is due: queues its WM_TIMER unless one is
+// already waiting.
+void QueueTimerMessage(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+void DropTimerMessage(HWND hwnd, UINT_PTR id);
+
+// Runs a modal loop for `modal` until `done` says so: takes every message of
+// the thread from our queue, offers it to `filter` first (the dialog
+// manager's keys), dispatches the rest. A WM_QUIT ends the loop and is put
+// back for the outer loop. Returns false when it ended on WM_QUIT.
+bool RunModalLoop(HWND modal, const std::function<bool()>& done,
+                  const std::function<bool(const MSG&)>& filter = {});
+// Ends every modal loop at once (test guards).
+void AbandonModalLoops();
+
+//-----------------------------------------------------------------------------
+// [SECTION] Dialogs
+//-----------------------------------------------------------------------------
+
+struct DialogState {
+    DLGPROC proc = nullptr;
+    INT_PTR result = 0;
+    bool ended = false;
+    bool from_template = true;  // false for file dialogs, which only borrow a handle
+    LONG base_x = 0, base_y = 0;
+};
+
+// The layer's dialog font and its base units, the platform's way.
+const QFont& DialogFont();
+QSize DialogBaseUnits();
+QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
+
+// Creates a dialog from a template, runs it modally and destroys it.
+INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
+                          DLGPROC proc, LPARAM param);
+// The dialog manager's handling of one queued message; true when used.
+bool HandleDialogMessage(HWND dialog, const MSG& msg);
+// Gives every modal loop's test hook its chance (testing.h).
+void RunModalHook(HWND modal);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Text in the ANSI code page
+//-----------------------------------------------------------------------------
+
+QString FromAnsi(std::string_view ansi);
+// Characters the code page lacks become '?', as the platform's conversion does.
+std::string ToAnsi(const QString& text);
+// nullopt when some character has no encoding in the code page.
+std::optional<std::string> ToAnsiExact(const QString& text);
+// Copies at most size - 1 bytes and a NUL without splitting a character;
+// returns the bytes copied.
+LRESULT CopyTextOut(std::string_view text, WPARAM size, LPARAM buffer);
+std::string TextArgument(LPARAM text);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Input translation
+//-----------------------------------------------------------------------------
+
+// The virtual-key code of a Qt key, or 0.
+int VirtualKeyOf(int qt_key);
+// Posts a key message for a window, remembering the character it carries.
+void PostKeyMessage(HWND hwnd, UINT message, int vk, const QString& text,
+                    Qt::KeyboardModifiers modifiers);
+// Posts the key message a Qt key event makes for a window.
+void TranslateKeyEvent(HWND hwnd, QKeyEvent* event, bool down);
+// True while the last key pressed was Alt alone.
+bool MenuKeyAlone();
+// The keyboard modifiers of the key message taken last from the queue.
+Qt::KeyboardModifiers LastKeyModifiers();
+void InstallDialogKeyFilter();
+void InstallActivationWatch();
+
+}  // namespace velmark::win

@@ -1,0 +1,147 @@
+// The message box, built from an internal template and run through the same
+// dialog machinery and modal loop as the program's dialogs, so the owner's
+// timers keep ticking while it is open.
+#include <QLabel>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "platform/qt/layer.h"
+#include "resources/dialog_templates.h"
+
+namespace velmark::win {
+namespace {
+
+constexpr UINT kButtonsMask = 0xF;
+constexpr short kMargin = 7;
+constexpr short kButtonWidth = 50;
+constexpr short kButtonHeight = 14;
+constexpr short kButtonGap = 4;
+constexpr std::uint32_t kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr std::uint32_t kTextStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+
+struct ButtonSet {
+    UINT type;
+    std::array<int, 2> ids;  // 0 when absent
+    int escape_id;           // what Escape and the close box answer; 0: nothing
+};
+
+constexpr std::array kButtonSets = {
+    ButtonSet{MB_OK, {IDOK, 0}, IDOK},
+    ButtonSet{MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
+    ButtonSet{MB_YESNO, {IDYES, IDNO}, 0},
+};
+
+const char* ButtonText(int id) {
+    switch (id) {
+        case IDOK:
+            return "OK";
+        case IDCANCEL:
+            return "Cancel";
+        case IDYES:
+            return "&Yes";
+        default:
+            return "&No";
+    }
+}
+
+const ButtonSet& ButtonSetOf(UINT type) {
+    for (const ButtonSet& set : kButtonSets) {
+        if (set.type == (type & kButtonsMask))
+            return set;
+    }
+    return kButtonSets[0];
+}
+
+int ButtonCount(const ButtonSet& set) {
+    return set.ids[1] ? 2 : 1;
+}
+
+// The text's size in dialog units, rounded up: what a label like the box's
+// own needs to show it whole.
+QSize TextSize(const QString& text) {
+    QLabel probe;
+    probe.setFont(DialogFont());
+    probe.setTextFormat(Qt::PlainText);
+    probe.setWordWrap(true);
+    probe.setText(text);
+    const QSize need = probe.sizeHint();
+    const QSize base = DialogBaseUnits();
+    return QSize((need.width() * 4 + base.width() - 1) / base.width(),
+                 (need.height() * 8 + base.height() - 1) / base.height());
+}
+
+// An internal template: the text above a centred row of buttons, the first
+// of them the default.
+struct MessageBoxTemplate {
+    std::vector<resources::DialogItemTemplate> items;
+    resources::DialogTemplate header{};
+};
+
+void BuildTemplate(MessageBoxTemplate& t, const char* text, const char* caption,
+                   const ButtonSet& set) {
+    const QSize text_size = TextSize(FromAnsi(text));
+    const int n = ButtonCount(set);
+    const int row = n * kButtonWidth + (n - 1) * kButtonGap;
+    const int width = std::max(text_size.width(), row) + 2 * kMargin;
+    const int buttons_y = kMargin + text_size.height() + kMargin;
+    t.items.push_back({1, -1, "static", 0, kTextStyle, kMargin, kMargin,
+                       static_cast<short>(text_size.width()),
+                       static_cast<short>(text_size.height()), text});
+    for (int i = 0; i < n; ++i) {
+        const int x = (width - row) / 2 + i * (kButtonWidth + kButtonGap);
+        t.items.push_back({i + 2, set.ids[static_cast<std::size_t>(i)], "button", 0,
+                           kButtonStyle | (i == 0 ? BS_DEFPUSHBUTTON | WS_GROUP : BS_PUSHBUTTON),
+                           static_cast<short>(x), static_cast<short>(buttons_y), kButtonWidth,
+                           kButtonHeight, ButtonText(set.ids[static_cast<std::size_t>(i)])});
+    }
+    // Without an answer for the close box, the box has none.
+    const DWORD system_menu = set.escape_id ? WS_SYSMENU : 0;
+    t.header =
+        resources::DialogTemplate{0,
+                                  false,
+                                  WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | system_menu,
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<short>(width),
+                                  static_cast<short>(buttons_y + kButtonHeight + kMargin),
+                                  caption,
+                                  nullptr,
+                                  0,
+                                  t.items};
+}
+
+INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    Window* w = Find(dialog);
+    if (!w)
+        return FALSE;
+    if (message == WM_INITDIALOG) {
+        w->user_data = lparam;
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return FALSE;
+    const auto* set = reinterpret_cast<const ButtonSet*>(w->user_data);
+    int id = LOWORD(wparam);
+    if (id == IDCANCEL)
+        id = set->escape_id;
+    if (id && (id == set->ids[0] || id == set->ids[1]))
+        EndDialog(dialog, id);
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace velmark::win
+
+using namespace velmark::win;
+
+// Returns the button chosen, or 0 when the box could not be made.
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    const ButtonSet& set = ButtonSetOf(type);
+    MessageBoxTemplate t;
+    BuildTemplate(t, text ? text : "", caption ? caption : "Error", set);
+    const INT_PTR result =
+        RunDialogTemplate(t.header, nullptr, owner, MessageBoxProc, reinterpret_cast<LPARAM>(&set));
+    return result < 0 ? 0 : static_cast<int>(result);
+}

@@ -1,0 +1,38 @@
+// The test facilities of platform/testing.h.
+#include "platform/testing.h"
+
+#include <QFileDialog>
+
+#include "platform/qt/dialog_manager.h"
+#include "platform/qt/layer.h"
+
+namespace velmark::testing {
+
+QWidget* WidgetOf(HWND hwnd) {
+    win::Window* w = win::Find(hwnd);
+    return w ? w->widget.data() : nullptr;
+}
+
+HWND HandleOf(const QWidget* widget) {
+    return win::HandleOfWidget(widget);
+}
+
+void RunInNextModalLoop(std::function<void(HWND modal)> action) {
+    win::QueueModalHook(std::move(action));
+}
+
+QFileDialog* FileDialogOf(HWND modal) {
+    return qobject_cast<QFileDialog*>(WidgetOf(modal));
+}
+
+void AbandonModalLoops() {
+    win::AbandonModalLoops();
+}
+
+void ResetLayer() {
+    win::ClearModalHooks();
+    win::EnsureBuiltinClasses();
+    win::RemoveClass(TRACKBAR_CLASSA);
+}
+
+}  // namespace velmark::testing

@@ -1,0 +1,72 @@
+// Text crossing the layer: the A functions move bytes in the process's ANSI
+// code page; Qt holds Unicode.
+#include <cstring>
+
+#include "document/codepage.h"
+#include "platform/qt/layer.h"
+
+namespace velmark::win {
+
+QString FromAnsi(std::string_view ansi) {
+    // Text stops at its first NUL, as a C string does.
+    ansi = ansi.substr(0, std::min(ansi.size(), ansi.find('\0')));
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+
+std::optional<std::string> ToAnsiExact(const QString& text) {
+    return Utf8ToAnsi(text.toStdString());
+}
+
+std::string ToAnsi(const QString& text) {
+    if (auto whole = ToAnsiExact(text))
+        return *whole;
+    std::string out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const auto one = ToAnsiExact(text.mid(i, length));
+        out += one ? *one : std::string("?");
+        i += length;
+    }
+    return out;
+}
+
+namespace {
+
+// Byte length of the character that starts at `pos`, in the active code page.
+std::size_t CharLength(std::string_view text, std::size_t pos) {
+    for (std::size_t n = 1; n <= 4 && pos + n <= text.size(); ++n) {
+        if (Utf8ToAnsi(AnsiToUtf8(text.substr(pos, n))).value_or("") == text.substr(pos, n))
+            return n;
+    }
+    return 1;
+}
+
+}  // namespace
+
+LRESULT CopyTextOut(std::string_view text, WPARAM size, LPARAM buffer) {
+    char* out = reinterpret_cast<char*>(buffer);
+    if (!out || size == 0)
+        return 0;
+    std::size_t count = 0;
+    if (ActiveCodePage() == 1252) {
+        count = std::min<std::size_t>(text.size(), size - 1);
+    } else {
+        // A double-byte character that does not fit whole is left out whole.
+        while (count < text.size()) {
+            const std::size_t n = CharLength(text, count);
+            if (count + n > size - 1)
+                break;
+            count += n;
+        }
+    }
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+    return static_cast<LRESULT>(count);
+}
+
+std::string TextArgument(LPARAM text) {
+    const char* p = reinterpret_cast<const char*>(text);
+    return p ? std::string(p) : std::string();
+}
+
+}  // namespace velmark::win

@@ -1,0 +1,34 @@
+// Test facilities of the platform layer: reach the Qt widget behind a
+// window, act inside a modal loop. Only tests and tools include this file
+// (it includes Qt); the editor and the shell never do.
+#pragma once
+
+#include <functional>
+
+#include "platform/win32.h"
+
+class QWidget;
+class QFileDialog;
+
+namespace velmark::testing {
+
+// The Qt widget that shows a window, or nullptr for a handle that names none.
+QWidget* WidgetOf(HWND hwnd);
+// The window a widget (or one of its inner widgets) shows, or nullptr.
+HWND HandleOf(const QWidget* widget);
+
+// Runs `action` once, from inside the next modal loop that starts (a dialog,
+// a message box or a file dialog), after its window is shown; `modal` is
+// that window. Actions queue up: each loop takes the next one.
+void RunInNextModalLoop(std::function<void(HWND modal)> action);
+// The Qt file dialog behind the handle a file dialog's modal loop gets, or
+// nullptr.
+QFileDialog* FileDialogOf(HWND modal);
+// Ends every running modal loop at once (a test's guard against a hang);
+// DialogBoxParamA then returns -1.
+void AbandonModalLoops();
+// Forgets queued actions and makes the trackbar class unknown again, as
+// before InitCommonControls.
+void ResetLayer();
+
+}  // namespace velmark::testing

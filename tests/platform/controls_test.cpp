@@ -1,0 +1,430 @@
+// The controls of the editor's template, driven as a user drives them:
+// what each notifies, what a program's change does not notify, and the
+// messages the editor reads and writes them with.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest/QTest>
+
+#include "document/codepage.h"
+#include "resources/control_ids.h"
+#include "support.h"
+
+namespace velmark::test {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitCommonControls(); }
+    void TearDown() override { testing::ResetLayer(); }
+
+    // Runs the editor's template with `act` inside its loop.
+    void InEditor(std::function<void(HWND)> act) {
+        RunTemplate(ids::kEditorDialog, std::move(act));
+    }
+
+    Recorder recorder_;
+};
+
+LRESULT Send(HWND dialog, int id, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    return SendDlgItemMessageA(dialog, id, message, wparam, lparam);
+}
+
+LPARAM Text(const char* text) {
+    return reinterpret_cast<LPARAM>(text);
+}
+
+void FillList(HWND dialog, int id, std::initializer_list<const char*> rows) {
+    for (const char* row : rows)
+        Send(dialog, id, LB_ADDSTRING, 0, Text(row));
+}
+
+std::string ListText(HWND dialog, int id, int index) {
+    char buffer[300] = {};
+    Send(dialog, id, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+//-----------------------------------------------------------------------------
+// List box
+//-----------------------------------------------------------------------------
+
+void ClickRow(HWND dialog, int id, int row) {
+    auto* list = static_cast<QListWidget*>(Control(dialog, id));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+TEST_F(ControlsTest, ListBoxNotifiesEachUserSelectionOnceAndProgramSelectionsNever) {
+    InEditor([&](HWND dialog) {
+        FillList(dialog, ids::kCommandList, {"00 : a", "01 : b", "02 : c", "03 : d"});
+        Send(dialog, ids::kCommandList, LB_SETCURSEL, 1);
+        EXPECT_TRUE(recorder_.Commands(LBN_SELCHANGE).empty());
+
+        ClickRow(dialog, ids::kCommandList, 2);
+        EXPECT_EQ(recorder_.Commands(LBN_SELCHANGE), std::vector<int>{ids::kCommandList});
+        EXPECT_EQ(recorder_.Of(WM_COMMAND)[0].lparam,
+                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, ids::kCommandList)));
+        EXPECT_EQ(Send(dialog, ids::kCommandList, LB_GETCURSEL), 2);
+
+        // A click on the selected row is a selection too; a key that moves it is one more.
+        ClickRow(dialog, ids::kCommandList, 2);
+        QTest::keyClick(Control(dialog, ids::kCommandList), Qt::Key_Down);
+        EXPECT_EQ(recorder_.Commands(LBN_SELCHANGE).size(), 3u);
+        EXPECT_EQ(Send(dialog, ids::kCommandList, LB_GETCURSEL), 3);
+    });
+}
+
+TEST_F(ControlsTest, ListBoxMessagesKeepSortedPlaceAndIndices) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kPatternList;
+        // Sorted by bytes with letters folded to lower case; an equal string goes after.
+        FillList(dialog, id, {"b", "A", "a", "C", "_"});
+        const char* sorted[] = {"_", "A", "a", "b", "C"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(ListText(dialog, id, i), sorted[i]) << i;
+        // Inserting never sorts; -1 is the end.
+        EXPECT_EQ(Send(dialog, id, LB_INSERTSTRING, 0, Text("zz")), 0);
+        EXPECT_EQ(Send(dialog, id, LB_INSERTSTRING, static_cast<WPARAM>(-1), Text("0")), 6);
+        EXPECT_EQ(Send(dialog, id, LB_INSERTSTRING, 9, Text("x")), LB_ERR);
+        EXPECT_EQ(ListText(dialog, id, 0), "zz");
+        EXPECT_EQ(ListText(dialog, id, 6), "0");
+        EXPECT_EQ(ListText(dialog, id, 2), "A");
+        EXPECT_EQ(Send(dialog, id, LB_GETTEXTLEN, 0), 2);
+        EXPECT_EQ(Send(dialog, id, LB_GETTEXT, 7, Text("")), LB_ERR);
+
+        Send(dialog, id, LB_SETCURSEL, 3);
+        EXPECT_EQ(Send(dialog, id, LB_DELETESTRING, 0), 6);
+        EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), 2);  // the selection moves with its row
+        EXPECT_EQ(Send(dialog, id, LB_DELETESTRING, 2), 5);
+        EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), LB_ERR);
+        EXPECT_EQ(Send(dialog, id, LB_SETCURSEL, 99), LB_ERR);
+        EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), LB_ERR);
+
+        Send(dialog, id, LB_RESETCONTENT);
+        EXPECT_EQ(Send(dialog, id, LB_GETCOUNT), 0);
+        EXPECT_TRUE(recorder_.Commands(LBN_SELCHANGE).empty());
+    });
+}
+
+//-----------------------------------------------------------------------------
+// Combo box
+//-----------------------------------------------------------------------------
+
+void FillCombo(HWND dialog, int id) {
+    for (const char* entry : {"Zero", "One", "Two", "Three"})
+        Send(dialog, id, CB_ADDSTRING, 0, Text(entry));
+}
+
+TEST_F(ControlsTest, ComboBoxSelectionByProgramIsSilentAndOutOfRangeClearsIt) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kDpadCombo;
+        FillCombo(dialog, id);
+        EXPECT_EQ(Send(dialog, id, CB_GETCOUNT), 4);
+        EXPECT_EQ(Send(dialog, id, CB_GETCURSEL), CB_ERR);  // adding selects nothing
+        char entry[16] = {};
+        Send(dialog, id, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+        EXPECT_STREQ(entry, "One");  // not sorted
+        EXPECT_EQ(Send(dialog, id, CB_SETCURSEL, 2), 2);
+        EXPECT_EQ(Send(dialog, id, CB_GETCURSEL), 2);
+        EXPECT_EQ(Send(dialog, id, CB_SETCURSEL, 25), CB_ERR);
+        EXPECT_EQ(Send(dialog, id, CB_GETCURSEL), CB_ERR);
+        EXPECT_TRUE(static_cast<QComboBox*>(Control(dialog, id))->currentText().isEmpty());
+        Send(dialog, id, CB_RESETCONTENT);
+        EXPECT_EQ(Send(dialog, id, CB_GETCOUNT), 0);
+        EXPECT_TRUE(recorder_.Commands(CBN_SELCHANGE).empty());
+    });
+}
+
+TEST_F(ControlsTest, ComboBoxNotifiesChoiceByMouseAndByKeyboard) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kTypeCombo;
+        FillCombo(dialog, id);
+        Send(dialog, id, CB_SETCURSEL, 0);
+        auto* combo = static_cast<QComboBox*>(Control(dialog, id));
+
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(recorder_.Commands(CBN_SELCHANGE), std::vector<int>{id});
+        EXPECT_EQ(Send(dialog, id, CB_GETCURSEL), 1);
+
+        // The popup ignores a release that comes straight after it opened.
+        const int double_click = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(0);
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(3, 0)).center());
+        QApplication::setDoubleClickInterval(double_click);
+        EXPECT_EQ(recorder_.Commands(CBN_SELCHANGE).size(), 2u);
+        EXPECT_EQ(Send(dialog, id, CB_GETCURSEL), 3);
+        char text[16] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        EXPECT_STREQ(text, "Three");
+    });
+}
+
+TEST_F(ControlsTest, ComboBoxIsOneLineHighAndDropsDownToItsRectangle) {
+    InEditor([&](HWND dialog) {
+        QWidget* edit = Control(dialog, ids::kParam0);
+        auto* combo = static_cast<QComboBox*>(Control(dialog, ids::kTypeCombo));
+        // Closed, it stays above the edit boxes the template puts 20 units below it.
+        EXPECT_LT(combo->geometry().bottom(), edit->geometry().top());
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, ids::kTypeCombo), &r);
+        EXPECT_EQ(r.bottom - r.top, combo->height());
+
+        // Dropped down, its 346 units show all twenty entries of the Type table.
+        for (int i = 0; i < 20; ++i)
+            Send(dialog, ids::kTypeCombo, CB_ADDSTRING, 0, Text("entry"));
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_LE(view->visualRect(view->model()->index(19, 0)).bottom(),
+                  view->viewport()->height());
+        combo->hidePopup();
+    });
+}
+
+//-----------------------------------------------------------------------------
+// Trackbar
+//-----------------------------------------------------------------------------
+
+QRect HandleRect(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+std::vector<WORD> ScrollCodes(const Recorder& recorder) {
+    std::vector<WORD> codes;
+    for (const Received& r : recorder.Of(WM_HSCROLL))
+        codes.push_back(LOWORD(r.wparam));
+    return codes;
+}
+
+TEST_F(ControlsTest, TrackbarDragReportsTrackingWithTheNewPositionThenReleaseAndEnd) {
+    InEditor([&](HWND dialog) {
+        auto* slider = static_cast<QSlider*>(Control(dialog, ids::kFrequencyTrackbar));
+        const QPoint grip = HandleRect(slider).center();
+        QTest::mousePress(slider, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(slider, grip + QPoint(slider->width() / 3, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, grip + QPoint(slider->width() / 3, 0));
+
+        const auto scrolls = recorder_.Of(WM_HSCROLL);
+        ASSERT_EQ(ScrollCodes(recorder_),
+                  (std::vector<WORD>{TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}));
+        const LRESULT position = Send(dialog, ids::kFrequencyTrackbar, TBM_GETPOS);
+        EXPECT_GT(position, 20);
+        EXPECT_LT(position, 50);
+        // The position is in place when the parent hears of it, and in the high word.
+        EXPECT_EQ(scrolls[0].position, position);
+        EXPECT_EQ(HIWORD(scrolls[0].wparam), position);
+        EXPECT_EQ(HIWORD(scrolls[1].wparam), position);
+        EXPECT_EQ(scrolls[0].lparam,
+                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, ids::kFrequencyTrackbar)));
+    });
+}
+
+TEST_F(ControlsTest, TrackbarKeysSendTheirCodesAfterMovingThenEndTrack) {
+    struct Case {
+        Qt::Key key;
+        WORD code;
+        LRESULT position;  // from 50
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, TB_LINEUP, 49},    {Qt::Key_Up, TB_LINEUP, 49},
+        {Qt::Key_Right, TB_LINEDOWN, 51}, {Qt::Key_Down, TB_LINEDOWN, 51},
+        {Qt::Key_PageUp, TB_PAGEUP, 30},  {Qt::Key_PageDown, TB_PAGEDOWN, 70},
+        {Qt::Key_Home, TB_TOP, 0},        {Qt::Key_End, TB_BOTTOM, 100},
+    };
+    InEditor([&](HWND dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.code);
+            Send(dialog, ids::kWeightTrackbar, TBM_SETPOS, TRUE, 50);
+            recorder_.Clear();
+            QTest::keyClick(Control(dialog, ids::kWeightTrackbar), c.key);
+            EXPECT_EQ(ScrollCodes(recorder_), (std::vector<WORD>{c.code, TB_ENDTRACK}));
+            ASSERT_FALSE(recorder_.messages.empty());
+            EXPECT_EQ(recorder_.messages[0].position, c.position);
+        }
+    });
+}
+
+TEST_F(ControlsTest, TrackbarRangeDefaultsAndClamps) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kWeightTrackbar;
+        EXPECT_EQ(Send(dialog, id, TBM_GETRANGEMIN), 0);
+        EXPECT_EQ(Send(dialog, id, TBM_GETRANGEMAX), 100);
+        Send(dialog, id, TBM_SETPOS, TRUE, 150);
+        EXPECT_EQ(Send(dialog, id, TBM_GETPOS), 100);
+        Send(dialog, id, TBM_SETRANGE, FALSE, MAKELONG(10, 40));
+        EXPECT_EQ(Send(dialog, id, TBM_GETPOS), 40);
+        Send(dialog, id, TBM_SETPOS, TRUE, 3);
+        EXPECT_EQ(Send(dialog, id, TBM_GETPOS), 10);
+        EXPECT_TRUE(recorder_.Of(WM_HSCROLL).empty());
+    });
+}
+
+//-----------------------------------------------------------------------------
+// Buttons and edits
+//-----------------------------------------------------------------------------
+
+TEST_F(ControlsTest, ButtonsNotifyClicksAndSpaceAndCheckBoxesToggleThemselves) {
+    InEditor([&](HWND dialog) {
+        QTest::mouseClick(Control(dialog, ids::kSave), Qt::LeftButton);
+        QTest::keyClick(Control(dialog, ids::kLoad), Qt::Key_Space);
+        QTest::mouseClick(Control(dialog, ids::kFlagEnd), Qt::LeftButton);
+        EXPECT_EQ(recorder_.Commands(BN_CLICKED),
+                  (std::vector<int>{ids::kSave, ids::kLoad, ids::kFlagEnd}));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, ids::kFlagEnd), BST_CHECKED);
+
+        recorder_.Clear();
+        CheckDlgButton(dialog, ids::kFlagEnd, BST_UNCHECKED);
+        CheckDlgButton(dialog, ids::kYAxisRef, BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, ids::kFlagEnd), BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, ids::kYAxisRef), BST_CHECKED);
+        EXPECT_TRUE(recorder_.messages.empty());
+    });
+}
+
+TEST_F(ControlsTest, EditNotifiesEveryChangeAtOnceAndReadOnlyEditRefusesTyping) {
+    InEditor([&](HWND dialog) {
+        SetDlgItemTextA(dialog, ids::kParam0, "5");
+        SetDlgItemTextA(dialog, ids::kParam0, "5");  // the same text still counts
+        EXPECT_EQ(recorder_.Commands(EN_CHANGE), (std::vector<int>{ids::kParam0, ids::kParam0}));
+
+        recorder_.Clear();
+        QWidget* edit = Control(dialog, ids::kParam0);
+        SetFocus(GetDlgItem(dialog, ids::kParam0));
+        QTest::keyClicks(edit, "12");
+        EXPECT_EQ(recorder_.Commands(EN_CHANGE).size(), 2u);
+
+        recorder_.Clear();
+        SetDlgItemTextA(dialog, ids::kStatusLabel, "EDIT");
+        auto* status = static_cast<QLineEdit*>(Control(dialog, ids::kStatusLabel));
+        SetFocus(GetDlgItem(dialog, ids::kStatusLabel));
+        QTest::keyClicks(status, "xy");
+        SendDlgItemMessageA(dialog, ids::kStatusLabel, EM_SETSEL, 0, 2);
+        char text[16];
+        GetDlgItemTextA(dialog, ids::kStatusLabel, text, sizeof text);
+        EXPECT_STREQ(text, "EDIT");
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), ids::kStatusLabel);
+        EXPECT_EQ(status->selectedText(), QStringLiteral("ED"));
+        EXPECT_EQ(recorder_.Commands(EN_CHANGE).size(), 1u);  // the program's text only
+    });
+}
+
+//-----------------------------------------------------------------------------
+// Text and numbers
+//-----------------------------------------------------------------------------
+
+TEST_F(ControlsTest, EveryByteRoundTripsThroughEditListComboAndLabel) {
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    InEditor([&](HWND dialog) {
+        char buffer[300];
+        SetDlgItemTextA(dialog, ids::kParam0, all.c_str());
+        GetDlgItemTextA(dialog, ids::kParam0, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), all) << "edit";
+
+        Send(dialog, ids::kPatternList, LB_ADDSTRING, 0, Text(all.c_str()));
+        EXPECT_EQ(ListText(dialog, ids::kPatternList, 0), all) << "list";
+
+        Send(dialog, ids::kTypeCombo, CB_ADDSTRING, 0, Text(all.c_str()));
+        Send(dialog, ids::kTypeCombo, CB_SETCURSEL, 0);
+        GetDlgItemTextA(dialog, ids::kTypeCombo, buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), all) << "combo";
+
+        const HWND label = testing::HandleOf(testing::WidgetOf(dialog)->findChild<QLabel*>());
+        ASSERT_NE(label, nullptr);
+        SetWindowTextA(label, all.c_str());
+        EXPECT_EQ(WindowText(label), all) << "label";
+        // What shows is the Windows-1252 reading: 0x80 is the euro sign.
+        EXPECT_TRUE(static_cast<QLabel*>(testing::WidgetOf(label))->text().contains(QChar(0x20AC)));
+    });
+}
+
+// In a double-byte code page a read cut to the buffer never splits a character.
+TEST_F(ControlsTest, TextInAnotherCodePageRoundTripsAndIsCutWhole) {
+    setenv("VELMARK_ANSI_CODEPAGE", "932", 1);
+    ResetActiveCodePage();
+    const std::string katakana = "\x83\x65\x83\x58\x83\x67";  // three characters
+    InEditor([&](HWND dialog) {
+        SetDlgItemTextA(dialog, ids::kParam0, katakana.c_str());
+        char buffer[16];
+        EXPECT_EQ(GetDlgItemTextA(dialog, ids::kParam0, buffer, sizeof buffer), 6u);
+        EXPECT_EQ(std::string(buffer), katakana);
+        EXPECT_EQ(static_cast<QLineEdit*>(Control(dialog, ids::kParam0))->text().size(), 3);
+        EXPECT_EQ(GetDlgItemTextA(dialog, ids::kParam0, buffer, 4), 2u);
+        EXPECT_EQ(std::string(buffer), katakana.substr(0, 2));
+    });
+    unsetenv("VELMARK_ANSI_CODEPAGE");
+    ResetActiveCodePage();
+}
+
+TEST_F(ControlsTest, DialogIntegerReadAndWrite) {
+    struct Case {
+        const char* text;
+        BOOL is_signed;
+        UINT value;
+        BOOL translated;
+    };
+    const Case cases[] = {
+        {"123", TRUE, 123, TRUE},        {"  -45", TRUE, static_cast<UINT>(-45), TRUE},
+        {"-45", FALSE, 0, FALSE},        {"12a", TRUE, 0, FALSE},
+        {"12 ", TRUE, 0, FALSE},         {"", TRUE, 0, FALSE},
+        {"   ", FALSE, 0, FALSE},        {"-", TRUE, 0, FALSE},
+        {"+5", TRUE, 0, FALSE},          {"4294967295", FALSE, 4294967295u, TRUE},
+        {"4294967296", FALSE, 0, FALSE}, {"2147483647", TRUE, 2147483647u, TRUE},
+        {"2147483648", TRUE, 0, FALSE},  {"-2147483648", TRUE, 0x80000000u, TRUE},
+        {"-2147483649", TRUE, 0, FALSE}, {"99999999999999999999", FALSE, 0, FALSE},
+    };
+    InEditor([&](HWND dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            SetDlgItemTextA(dialog, ids::kRangeMin, c.text);
+            BOOL translated = !c.translated;
+            EXPECT_EQ(GetDlgItemInt(dialog, ids::kRangeMin, &translated, c.is_signed), c.value);
+            EXPECT_EQ(translated, c.translated);
+        }
+        SetDlgItemInt(dialog, ids::kRangeMin, static_cast<UINT>(-7), TRUE);
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, ids::kRangeMin)), "-7");
+        SetDlgItemInt(dialog, ids::kRangeMin, static_cast<UINT>(-7), FALSE);
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, ids::kRangeMin)), "4294967289");
+    });
+}
+
+TEST_F(ControlsTest, TextReadIsCutToTheBuffer) {
+    InEditor([&](HWND dialog) {
+        SetDlgItemTextA(dialog, ids::kParam0, "abcdef");
+        struct Case {
+            int size;
+            const char* text;
+            UINT copied;
+        };
+        for (const Case& c : {Case{4, "abc", 3}, Case{7, "abcdef", 6}, Case{1, "", 0}}) {
+            char buffer[8];
+            std::fill(std::begin(buffer), std::end(buffer), 'x');
+            EXPECT_EQ(GetDlgItemTextA(dialog, ids::kParam0, buffer, c.size), c.copied);
+            EXPECT_STREQ(buffer, c.text);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace velmark::test

@@ -1,0 +1,119 @@
+// The message box: built by the layer's own dialog machinery and answered
+// inside its modal loop while the owner's timer goes on ticking.
+#include <QLabel>
+#include <QtTest/QTest>
+
+#include "support.h"
+
+namespace velmark::test {
+namespace {
+
+struct TickState {
+    int ticks_while_open = 0;
+    HWND box = nullptr;
+    int answer_id = IDNO;
+};
+
+// The box's text is its one label.
+HWND TextOf(HWND box) {
+    return testing::HandleOf(testing::WidgetOf(box)->findChild<QLabel*>());
+}
+
+TickState& Ticks() {
+    static TickState state;
+    return state;
+}
+
+// The owner counts the ticks that reach it while the box is open and
+// answers it after the third, as a user would, by clicking.
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    TickState& s = Ticks();
+    if (message == WM_TIMER && IsWindow(s.box) && ++s.ticks_while_open == 3)
+        QTest::mouseClick(testing::WidgetOf(GetDlgItem(s.box, s.answer_id)), Qt::LeftButton);
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+class MessageBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Ticks() = TickState{};
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = "message box owner";
+        RegisterClassA(&wc);
+        owner_ = CreateWindowExA(0, "message box owner", "owner",
+                                 WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner_, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(owner_);
+        testing::ResetLayer();
+    }
+
+    LoopGuard guard_;
+    HWND owner_ = nullptr;
+};
+
+TEST_F(MessageBoxTest, AnsweredInsideItsLoopWhileTheOwnersTimerTicks) {
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        Ticks() = TickState{};
+        Ticks().answer_id = answer;
+        std::string text, caption;
+        BOOL owner_enabled = TRUE;
+        bool has_close_box = true;
+        testing::RunInNextModalLoop([&](HWND box) {
+            Ticks().box = box;
+            text = WindowText(TextOf(box));
+            caption = WindowText(box);
+            owner_enabled = IsWindowEnabled(owner_);
+            has_close_box = testing::WidgetOf(box)->windowFlags() & Qt::WindowCloseButtonHint;
+        });
+        SetTimer(owner_, 1, 20, nullptr);
+        EXPECT_EQ(MessageBoxA(owner_, "Do you want to exit?", "Quit", MB_YESNO), answer);
+        KillTimer(owner_, 1);
+        EXPECT_EQ(Ticks().ticks_while_open, 3);
+        EXPECT_EQ(caption, "Quit");
+        EXPECT_FALSE(owner_enabled);
+        EXPECT_TRUE(IsWindowEnabled(owner_));
+        // Yes and No leave no way to cancel: no close box.
+        EXPECT_FALSE(has_close_box);
+    }
+}
+
+TEST_F(MessageBoxTest, EscapeAnswersWhatTheButtonsAllow) {
+    struct Case {
+        UINT type;
+        int answer;  // after Escape, then Enter on the default button
+    };
+    // Yes and No have no answer for Escape: Enter then chooses Yes.
+    for (const Case c : {Case{MB_OK, IDOK}, Case{MB_OKCANCEL, IDCANCEL}, Case{MB_YESNO, IDYES}}) {
+        SCOPED_TRACE(c.type);
+        testing::RunInNextModalLoop([](HWND) {
+            QTest::keyClick(testing::WidgetOf(GetFocus()), Qt::Key_Escape);
+            QTest::keyClick(testing::WidgetOf(GetFocus()), Qt::Key_Return);
+        });
+        EXPECT_EQ(MessageBoxA(owner_, "text", nullptr, c.type), c.answer);
+    }
+}
+
+TEST_F(MessageBoxTest, TextFitsAndButtonsCarryThePlatformsTexts) {
+    std::vector<std::string> texts;
+    QSize text_hint, text_size;
+    testing::RunInNextModalLoop([&](HWND box) {
+        for (int id : {IDYES, IDNO})
+            texts.push_back(WindowText(GetDlgItem(box, id)));
+        QWidget* label = testing::WidgetOf(TextOf(box));
+        text_hint = label->sizeHint();
+        text_size = label->size();
+        EndDialog(box, IDNO);
+    });
+    MessageBoxA(owner_, "A longer question\non two lines?", "Q", MB_YESNO);
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Yes", "&No"}));
+    EXPECT_LE(text_hint.width(), text_size.width());
+    EXPECT_LE(text_hint.height(), text_size.height());
+}
+
+}  // namespace
+}  // namespace velmark::test
