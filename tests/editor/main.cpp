@@ -1,5 +1,7 @@
 // The editor's tests drive the real editor dialog of the platform layer,
-// offscreen; the document operations need no window but share the program.
+// offscreen and in the classic style the program uses (the positions the
+// tests click depend on it); the document operations need no window but
+// share the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,10 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
