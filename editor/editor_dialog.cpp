@@ -14,8 +14,9 @@
 namespace velmark {
 namespace {
 
-// LBN_SELCHANGE and CBN_SELCHANGE share the code.
-constexpr WORD kSelectionChanged = 1;
+// The lists and the combo boxes report a new selection with the same code.
+static_assert(LBN_SELCHANGE == CBN_SELCHANGE);
+constexpr WORD kSelectionChanged = LBN_SELCHANGE;
 
 struct CommandEntry {
     int id;
