@@ -3,7 +3,10 @@
 #include "editor/editing_commands.h"
 
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "bytes.h"
 #include "editor/editor_state.h"
@@ -109,32 +112,36 @@ TEST_F(EditingCommandsTest, CopyToFileReplacesAnExchangeFileWhole) {
               1);
 }
 
-// A 10-byte exchange file replaces only the first 10 bytes of the clipboard.
-TEST_F(EditingCommandsTest, PasteFromAShortCommandFileKeepsTheClipboardsTail) {
-    const std::uint8_t ten[10] = {17, 0xA1, 1, 0, 2, 0, 3, 0, 4, 0};
-    WriteBytes(kCommandExchangeFile, ten, sizeof ten);
-    EXPECT_EQ(RunEditor([&](HWND dialog) {
-                  PatternAt(0).rows[3] = RepresentableRow(5);
-                  ClickListRow(dialog, ids::kCommandList, 3);
-                  ClickButton(dialog, ids::kCommandCopy);
-                  const CommandRecord copied = TheEditorState().CommandClipboard;
+// An exchange file of another size: a short one replaces only the leading
+// bytes of the clipboard, a long one fills it and its excess is ignored.
+TEST_F(EditingCommandsTest, PasteFromACommandFileOfAnotherSize) {
+    for (const std::size_t length : {std::size_t{10}, std::size_t{100}}) {
+        SCOPED_TRACE(length);
+        std::vector<std::uint8_t> bytes(length, 0x5A);
+        const std::uint8_t head[10] = {17, 0xA1, 1, 0, 2, 0, 3, 0, 4, 0};
+        std::copy(std::begin(head), std::end(head), bytes.begin());
+        WriteBytes(kCommandExchangeFile, bytes.data(), bytes.size());
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      PatternAt(0).rows[3] = RepresentableRow(5);
+                      ClickListRow(dialog, ids::kCommandList, 3);
+                      ClickButton(dialog, ids::kCommandCopy);
+                      CommandRecord expected = TheEditorState().CommandClipboard;
+                      std::memcpy(&expected, bytes.data(), std::min(length, sizeof expected));
 
-                  ClickListRow(dialog, ids::kCommandList, 6);
-                  ClickButton(dialog, ids::kCommandPasteFromFile);
-                  const CommandRecord& pasted = PatternAt(0).rows[6];
-                  EXPECT_EQ(std::memcmp(&pasted, ten, sizeof ten), 0);
-                  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&pasted) + 10,
-                                        reinterpret_cast<const char*>(&copied) + 10, 34),
-                            0);
-                  EXPECT_TRUE(SameBytes(TheEditorState().CommandClipboard, &pasted));
-                  EXPECT_EQ(ReadBytes(kCommandExchangeFile).size(), 10u);  // left in place
-                  EXPECT_EQ(TheEditorState().current_row, 6);
-                  EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 6);
-                  EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 6), "06 : Throw");
-                  EXPECT_EQ(ComboSelection(dialog, ids::kTypeCombo), 17);
-                  EXPECT_EQ(ControlText(dialog, ids::kParam0), "1");
-              }),
-              1);
+                      ClickListRow(dialog, ids::kCommandList, 6);
+                      ClickButton(dialog, ids::kCommandPasteFromFile);
+                      const CommandRecord& pasted = PatternAt(0).rows[6];
+                      EXPECT_TRUE(SameBytes(pasted, &expected));
+                      EXPECT_TRUE(SameBytes(TheEditorState().CommandClipboard, &pasted));
+                      EXPECT_EQ(ReadBytes(kCommandExchangeFile).size(), length);  // left in place
+                      EXPECT_EQ(TheEditorState().current_row, 6);
+                      EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 6);
+                      EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 6), "06 : Throw");
+                      EXPECT_EQ(ComboSelection(dialog, ids::kTypeCombo), 17);
+                      EXPECT_EQ(ControlText(dialog, ids::kParam0), "1");
+                  }),
+                  1);
+    }
 }
 
 TEST_F(EditingCommandsTest, PastePatternFromFileShowsThePatternAndKeepsTheName) {
