@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include "platform/qt/dialog_manager.h"
 #include "platform/qt/layer.h"
@@ -93,6 +94,10 @@ class FileDialog : public QFileDialog {
         setFileMode(QFileDialog::AnyFile);
         setWindowTitle(ofn.lpstrTitle ? FromAnsi(ofn.lpstrTitle)
                                       : QString::fromLatin1(save ? "Save As" : "Open"));
+        // Enter confirms the name as typed. Qt's completion list would take
+        // the Enter for itself, and on a display it keeps the keyboard.
+        if (auto* name_box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name_box->setCompleter(nullptr);
     }
 
     void accept() override {

@@ -142,6 +142,15 @@ void ProcessQtEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace {
+
+void WaitForQtEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
 void ForgetMessagesOf(HWND hwnd) {
     Queue& q = TheQueue();
     std::erase_if(q.posted, [hwnd](const Posted& p) { return p.msg.hwnd == hwnd; });
@@ -190,12 +199,16 @@ bool RunModalLoop(HWND modal, const std::function<bool()>& done,
     ProcessQtEvents();
     RunModalHook(modal);
     bool quit = false;
+    // The loop waits for Qt itself rather than in GetMessageA: a dialog often
+    // ends from a notification sent while Qt delivers input, with no message
+    // queued, and must close at once.
     while (!done() && !q.abandoning) {
         MSG msg;
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (q.abandoning)
-            break;
-        if (got == 0) {
+        if (!Take(Filter{nullptr, 0, 0}, &msg, true)) {
+            WaitForQtEvents();
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             // The outer loop must see the quit too.
             PostQuitMessage(static_cast<int>(msg.wParam));
             quit = true;
@@ -242,8 +255,7 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
             *msg = MakeMessage(nullptr, WM_NULL, 0, 0);
             return TRUE;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WaitForQtEvents();
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }

@@ -203,6 +203,23 @@ TEST_F(DialogTest, CloseBoxAsksTheProcedureFirstThenSendsCancel) {
     EXPECT_EQ(LOWORD(recorder_.messages[1].wparam), IDCANCEL);
 }
 
+INT_PTR CALLBACK EndOnOkProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wparam) == IDOK)
+        EndDialog(dialog, 5);
+    return message == WM_INITDIALOG;
+}
+
+// The click comes while the loop waits for input, and queues no message:
+// the dialog must still end at once, not at the next message.
+TEST_F(DialogTest, DialogEndedFromANotificationWhileWaitingClosesAtOnce) {
+    testing::RunInNextModalLoop([](HWND dialog) {
+        QTimer::singleShot(0,
+                           [dialog] { QTest::mouseClick(Control(dialog, IDOK), Qt::LeftButton); });
+    });
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(ids::kNameDialog), nullptr, EndOnOkProc, 0),
+              5);
+}
+
 TEST_F(DialogTest, ModalLoopEndsWithTheValueGivenToEndDialog) {
     testing::RunInNextModalLoop([](HWND dialog) {
         // Ended from inside a command, as a procedure does.
