@@ -8,7 +8,7 @@ CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap 'kill ${first:-} ${second:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for p in ${first:-} ${second:-}; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 cd "$work"
 
 # The source: pattern 5 has an "A" in row 2 and a "Throw" in row 3.
@@ -34,6 +34,9 @@ first=$!
 second=$!
 first_wid=$(wait_window "$first" "Velmark English")
 second_wid=$(wait_window "$second" "Velmark English")
+# Side by side, so that each one's clicks land on it.
+xdotool windowmove --sync "$first_wid" 0 0
+xdotool windowmove --sync "$second_wid" 900 0
 
 # First editor: load, pattern 5, row 2; copy the row and the pattern to files.
 xdotool windowactivate --sync "$first_wid" 2>/dev/null || xdotool windowfocus --sync "$first_wid"

@@ -17,7 +17,7 @@ DIALOG_H_DU=475
 # with exactly that title; the largest one when there are several.
 wait_window() {
   local pid=$1 title=$2 ids best="" best_area=0 id
-  ids=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null) ||
+  ids=$(timeout "$WAIT_SECONDS" xdotool search --sync --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null) ||
     fail "no window \"$title\" of process $pid within ${WAIT_SECONDS}s"
   for id in $ids; do
     eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -94,6 +94,8 @@ choose_file() {
   local dialog
   dialog=$(wait_window "$1" "$2")
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  # The dialog lists its folder after it is mapped; let it settle before typing.
+  sleep 0.5
   replace_text "$3"
   keys Return
   wait_window_gone "$dialog"
