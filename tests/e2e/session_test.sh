@@ -10,7 +10,8 @@ CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap 'kill "${editor:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# No process left (an empty id must not become "kill 0", the whole group).
+trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
 # The fixture: guard 50, pattern 5 named "Five" whose row 2 is an "A".
