@@ -14,7 +14,9 @@ DIALOG_W_DU=379
 DIALOG_H_DU=475
 
 # wait_window PID TITLE: prints the id of the visible window of that process
-# with exactly that title; the largest one when there are several.
+# with exactly that title; the largest one when there are several. xdotool
+# matches any one condition unless told --all: the process alone would
+# always find the editor (the largest), and an empty title the root window.
 wait_window() {
   local pid=$1 title=$2 ids best="" best_area=0 id
   ids=$(timeout "$WAIT_SECONDS" xdotool search --sync --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null) ||
