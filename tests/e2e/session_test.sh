@@ -60,9 +60,9 @@ editor=""
 [ "$(stat -c %s out.cpf)" -eq "$PATTERN_FILE_SIZE" ] || fail "out.cpf is not $PATTERN_FILE_SIZE bytes"
 expect_diff in.cpf out.cpf "$(cat <<'TXT'
 pattern 5 name: "Five" -> "Rush"
-pattern 5 row 2 params[0]: 0 -> -25536
 pattern 5 row 2 dpad: 0 "Neutral" -> 1 "Fw"
-pattern 5 weight: 0 -> 100
+pattern 5 row 2 params[0]: 0 -> -25536
+pattern 5 conditions weight: 0 -> 100
 TXT
 )"
 echo "1 passed, 0 failed"
