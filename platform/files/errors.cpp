@@ -26,6 +26,7 @@ constexpr ErrnoMapping kErrnoMappings[] = {
     {EACCES, ERROR_ACCESS_DENIED},
     {EPERM, ERROR_ACCESS_DENIED},
     {EISDIR, ERROR_ACCESS_DENIED},
+    {ENXIO, ERROR_ACCESS_DENIED},  // a named pipe nobody reads, a device that is not there
     {EROFS, ERROR_ACCESS_DENIED},
     {ENOSPC, ERROR_DISK_FULL},
     {EDQUOT, ERROR_DISK_FULL},

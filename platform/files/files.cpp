@@ -85,9 +85,23 @@ int OpenWithoutTruncating(const char* name, int open_flags, DWORD disposition, b
     return -1;
 }
 
-bool IsFolder(int fd) {
+enum class NodeKind { kFile, kFolder, kOther };
+
+NodeKind KindOf(int fd) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (::fstat(fd, &info) != 0) {
+        return NodeKind::kOther;
+    }
+    return S_ISREG(info.st_mode) ? NodeKind::kFile
+           : S_ISDIR(info.st_mode) ? NodeKind::kFolder
+                                   : NodeKind::kOther;
+}
+
+// The descriptor was opened without waiting (a named pipe with nobody at the
+// other end would hold the open up for ever); a file's reads and writes wait.
+bool MakeBlocking(int fd) {
+    const int status = ::fcntl(fd, F_GETFL);
+    return status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
 }
 
 bool EmptiesExistingFile(DWORD disposition) {
@@ -221,13 +235,19 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
     IgnoreFileSizeSignal();
     const int open_flags = OpenFlags(access, flags);
     bool existed = false;
-    UniqueFd fd(OpenWithoutTruncating(name, open_flags, disposition, existed));
+    UniqueFd fd(OpenWithoutTruncating(name, open_flags | O_NONBLOCK, disposition, existed));
     if (!fd) {
         FailWithErrnoForPath(name);
         return INVALID_HANDLE_VALUE;
     }
-    if (IsFolder(fd.get())) {
+    // Only files open: a folder as on the platform, and a named pipe, socket
+    // or device because a read from one may never end.
+    if (KindOf(fd.get()) != NodeKind::kFile) {
         Fail(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!MakeBlocking(fd.get())) {
+        FailWithErrno();
         return INVALID_HANDLE_VALUE;
     }
     const bool fd_readable = (open_flags & O_ACCMODE) != O_WRONLY;

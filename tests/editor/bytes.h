@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "document/pattern_file.h"
+
 namespace velmark::test {
 
 template <typename T>
@@ -19,6 +21,16 @@ void FillRandom(T& object, unsigned seed) {
 template <typename T>
 bool SameBytes(const T& a, const void* b) {
     return std::memcmp(&a, b, sizeof a) == 0;
+}
+
+// A row every control can show, so showing and storing it changes nothing.
+inline CommandRecord RepresentableRow(unsigned seed) {
+    CommandRecord row;
+    FillRandom(row, seed);
+    row.type = static_cast<std::uint8_t>(row.type % 20);
+    row.dpad = static_cast<std::uint8_t>(row.dpad % 9);
+    row.flags &= kKnownFlags;
+    return row;
 }
 
 }  // namespace velmark::test

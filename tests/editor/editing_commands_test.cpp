@@ -18,16 +18,6 @@ namespace {
 
 using EditingCommandsTest = EditorTest;
 
-// A row every control can show, so showing and storing it changes nothing.
-CommandRecord RepresentableRow(unsigned seed) {
-    CommandRecord row;
-    FillRandom(row, seed);
-    row.type = static_cast<std::uint8_t>(row.type % 20);
-    row.dpad = static_cast<std::uint8_t>(row.dpad % 9);
-    row.flags &= kKnownFlags;
-    return row;
-}
-
 Pattern& PatternAt(int index) {
     return TheDocument().patterns[index];
 }

@@ -252,10 +252,12 @@ void AnswerNextMessageBox(int answer, MessageBoxSeen* seen) {
     });
 }
 
-void ChooseInNextFileDialog(const std::string& path) {
-    testing::RunInNextModalLoop([path](HWND modal) {
+void ChooseInNextFileDialog(const std::string& path, const std::function<void()>& once_chosen) {
+    testing::RunInNextModalLoop([path, once_chosen](HWND modal) {
         QFileDialog* dialog = testing::FileDialogOf(modal);
         ASSERT_NE(dialog, nullptr);
+        if (once_chosen)
+            QObject::connect(dialog, &QDialog::accepted, once_chosen);
         auto* name_box = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name_box, nullptr);
         // Set, not typed: typing opens the completion list, which would take the Enter.

@@ -99,7 +99,10 @@ struct MessageBoxSeen {
 // Answers the next message box with the button `answer`, noting what it said.
 void AnswerNextMessageBox(int answer, MessageBoxSeen* seen = nullptr);
 // Types `path` into the next file dialog's name box and presses Enter.
-void ChooseInNextFileDialog(const std::string& path);
+// `once_chosen` runs when the dialog has taken the name, before the editor
+// gets it: the moment another program could change the file under it.
+void ChooseInNextFileDialog(const std::string& path,
+                            const std::function<void()>& once_chosen = {});
 // Cancels the next file dialog.
 void CancelNextFileDialog();
 // Types `text` into the next name dialog and presses `qt_key` (Enter or Escape).

@@ -3,11 +3,13 @@
 // failures that must change nothing.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "bytes.h"
 #include "editor/editing_commands.h"
@@ -290,21 +292,26 @@ void ExpectFailureMessage(const MessageBoxSeen& seen, HWND dialog, const char* h
 TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
     const auto old_content = RandomImage(4);
     WriteBytes(Path("keep.cpf"), old_content.data(), old_content.size());
+    namespace fs = std::filesystem;
     struct Case {
         const char* name;
         std::string path;
         bool disk_full;
+        std::function<void()> once_chosen;  // what changes after the file dialog
     };
     const Case cases[] = {
-        {"missing folder", Path("missing/new.cpf"), false},
-        {"disk full", Path("keep.cpf"), true},
+        {"missing folder", Path("missing/new.cpf"), false, {}},
+        {"disk full", Path("keep.cpf"), true, {}},
+        {"parent is a file", Path("keep.cpf/new.cpf"), false, {}},
+        {"a folder made at the path", Path("taken.cpf"), false,
+         [this] { fs::create_directory(Path("taken.cpf")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessageBoxSeen seen;
         EXPECT_EQ(RunEditor([&](HWND dialog) {
                       TypeInto(dialog, ids::kParam0, "5");
-                      ChooseInNextFileDialog(c.path);
+                      ChooseInNextFileDialog(c.path, c.once_chosen);
                       if (c.disk_full)
                           AnswerNextMessageBox(IDYES);  // replace it?
                       AnswerNextMessageBox(IDOK, &seen);
@@ -316,8 +323,11 @@ TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
                   }),
                   1);
         EXPECT_EQ(ReadBytes(Path("keep.cpf")), old_content);
-        EXPECT_EQ(FolderEntries(Path("")), std::vector<std::string>{"keep.cpf"});
+        std::vector<std::string> left = FolderEntries(Path(""));
+        std::erase(left, "taken.cpf");
+        EXPECT_EQ(left, std::vector<std::string>{"keep.cpf"});
     }
+    EXPECT_TRUE(fs::is_empty(Path("taken.cpf")));
 }
 
 TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
@@ -337,10 +347,38 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     struct Case {
         const char* name;
         std::string path;
+        std::function<void()> once_chosen = {};
     };
-    const Case cases[] = {{"longer than a pattern file", Path("long.cpf")},
-                          {"held open by another", Path("locked.cpf")},
-                          {"path longer than 255 bytes", deep_file}};
+    // Files that another program takes away or replaces after the choice.
+    namespace fs = std::filesystem;
+    const auto replace = [this](const char* name, const std::function<void(const std::string&)>& by) {
+        return [this, name, by] {
+            fs::remove(Path(name));
+            by(Path(name));
+        };
+    };
+    for (const char* name : {"gone.cpf", "folder.cpf", "pipe.cpf", "grown.cpf"})
+        WriteBytes(Path(name), base.data(), base.size());
+    fs::create_directory(Path("parent"));
+    WriteBytes(Path("parent/inner.cpf"), base.data(), base.size());
+
+    const Case cases[] = {
+        {"longer than a pattern file", Path("long.cpf")},
+        {"held open by another", Path("locked.cpf")},
+        {"path longer than 255 bytes", deep_file},
+        {"gone after the choice", Path("gone.cpf"), replace("gone.cpf", [](auto&) {})},
+        {"a folder after the choice", Path("folder.cpf"),
+         replace("folder.cpf", [](const std::string& p) { fs::create_directory(p); })},
+        {"a named pipe after the choice", Path("pipe.cpf"),
+         replace("pipe.cpf", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); })},
+        {"longer after the choice", Path("grown.cpf"),
+         replace("grown.cpf",
+                 [&](const std::string& p) { WriteBytes(p, longer.data(), longer.size()); })},
+        {"parent a file after the choice", Path("parent/inner.cpf"), [this, &base] {
+             fs::remove_all(Path("parent"));
+             WriteBytes(Path("parent"), base.data(), base.size());
+         }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HANDLE holder = CreateFileA(Path("locked.cpf").c_str(), GENERIC_WRITE, 0, nullptr,
@@ -355,7 +393,7 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
                       const auto image = ImageOf(TheDocument());
                       const std::string label = ListRowText(dialog, ids::kCommandList, 3);
 
-                      ChooseInNextFileDialog(c.path);
+                      ChooseInNextFileDialog(c.path, c.once_chosen);
                       AnswerNextMessageBox(IDOK, &seen);
                       ClickButton(dialog, ids::kLoad);
                       ExpectFailureMessage(seen, dialog, "could not be loaded", c.path);

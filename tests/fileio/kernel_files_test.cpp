@@ -1,5 +1,6 @@
 // The platform's file calls as the file access layer relies on them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -50,6 +51,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 TEST(KernelFiles, FailedOpensNameTheirCause) {
     TempFolder folder;
     WriteFixture(folder / "file.bin", Numbered(10));
+    // A named pipe with nobody at the other end would hold a waiting open up
+    // for ever; whoever opens it gets a refusal at once.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     struct Case {
         std::string name;
         DWORD access;
@@ -64,6 +68,9 @@ TEST(KernelFiles, FailedOpensNameTheirCause) {
         {folder / "file.bin/x.bin", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {folder.path(), GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder.path(), GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {folder / "pipe", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {folder / "pipe", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"/dev/zero", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder / "file.bin", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
         {folder / "file.bin", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
         {"", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
