@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds the unit
-# tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# them. Exits non-zero if anything fails.
+# Installs what is missing, builds, and runs every test; then builds everything
+# again with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer and
+# runs every test once more, the end-to-end sessions of the real program
+# included. Exits non-zero if anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -26,5 +27,5 @@ if [ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE e2e
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 fi
