@@ -60,4 +60,8 @@ std::uint32_t GetFileLength(HANDLE file) {
     return GetFileSize(file, nullptr);
 }
 
+bool EmptyFile(HANDLE file) {
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file) != 0;
+}
+
 }  // namespace velmark

@@ -57,4 +57,7 @@ std::uint32_t SetFilePosition(HANDLE file, std::int32_t distance, std::uint32_t 
 // not supported.
 std::uint32_t GetFileLength(HANDLE file);
 
+// Cuts the file to nothing; false when it can't be.
+bool EmptyFile(HANDLE file);
+
 }  // namespace velmark

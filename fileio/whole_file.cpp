@@ -41,7 +41,13 @@ bool WriteWholeFile(const void* data, const char* name, std::uint32_t length) {
     if (!stream) {
         return false;
     }
-    WriteStream(stream.get(), data, length);
+    if (WriteStream(stream.get(), data, length) != length) {
+        // Part of a record would paste as part of one copy over another; an
+        // empty file pastes as nothing. Emptied before the file is let go,
+        // so nobody reads the part.
+        EmptyFile(stream->file);
+        return false;
+    }
     return true;
 }
 

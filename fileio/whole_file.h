@@ -17,8 +17,8 @@ char* ReadFileRange(const char* name, std::uint32_t start, std::uint32_t count,
                     std::uint32_t* bytes_read = nullptr);
 
 // Creates `name` (emptying an existing file) and writes `length` bytes in one
-// write. False only when the file can't be created; a write that falls short
-// still returns true and leaves what was written.
+// write. False when the file can't be created, or when the write falls short
+// (a full disk): the file is then left empty, never holding part of `data`.
 bool WriteWholeFile(const void* data, const char* name, std::uint32_t length);
 
 // Reads the file `name` into `destination`, at most `capacity` bytes: a

@@ -359,6 +359,22 @@ BOOL WINAPI FlushFileBuffers(HANDLE file) {
     return ::fsync(object->fd->get()) == 0 ? TRUE : FailWithErrno();
 }
 
+BOOL WINAPI SetEndOfFile(HANDLE file) {
+    ObjectRef<FileObject> object = Lookup<FileObject>(file);
+    if (!object) {
+        return FALSE;
+    }
+    if (!object->can_write) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    const int fd = object->fd->get();
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position < 0) {
+        return FailWithErrno();
+    }
+    return ::ftruncate(fd, position) == 0 ? TRUE : FailWithErrno();
+}
+
 BOOL WINAPI DeleteFileA(LPCSTR name) {
     if (name == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);

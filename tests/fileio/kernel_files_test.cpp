@@ -188,6 +188,8 @@ TEST(KernelFiles, ReadWriteAndMoveThePosition) {
     EXPECT_EQ(GetLastError(), kErrorNegativeSeek);
     EXPECT_EQ(SetFilePointer(file.get(), 0, nullptr, FILE_CURRENT), 15u);
     EXPECT_TRUE(FlushFileBuffers(file.get()));
+    EXPECT_TRUE(SetEndOfFile(file.get()));  // the file ends at the position
+    EXPECT_EQ(GetFileSize(file.get(), nullptr), 15u);
 }
 
 TEST(KernelFiles, CallsRefuseWhatTheHandleDoesNotAllow) {
@@ -201,6 +203,8 @@ TEST(KernelFiles, CallsRefuseWhatTheHandleDoesNotAllow) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(moved, 0u);
     EXPECT_FALSE(ReadFile(writer.get(), &byte, 1, &moved, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(SetEndOfFile(reader.get()));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
     HANDLE closed = Open(folder / "f.bin", GENERIC_READ, kShareAll, OPEN_EXISTING);

@@ -152,11 +152,6 @@ TEST(FullDisk, WritesComeOutShortAndSaySo) {
              EXPECT_EQ(WriteStream(stream, data.data(), 300), 300u);
              EXPECT_FALSE(CloseStream(stream));
          }},
-        // The file could be created: that is all the result says.
-        {"WriteWholeFile",
-         [&](const std::string& name) {
-             EXPECT_TRUE(WriteWholeFile(data.data(), name.c_str(), 300));
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +162,22 @@ TEST(FullDisk, WritesComeOutShortAndSaySo) {
         }
         EXPECT_EQ(ReadBack(folder / "out.bin"), Bytes(data.begin(), data.begin() + kRoom));
     }
+}
+
+// An exchange file that holds part of a record would paste as part of one
+// copy over another; an empty one pastes as nothing.
+TEST(FullDisk, AWholeFileWriteThatFallsShortLeavesTheFileEmpty) {
+    TempFolder folder;
+    const std::string name = folder / "vmccpy.tmp";
+    WriteFixture(name, Numbered(1892, 4));
+    {
+        ScopedLimit limit(RLIMIT_FSIZE, 100);
+        EXPECT_FALSE(WriteWholeFile(Numbered(1892).data(), name.c_str(), 1892));
+    }
+    EXPECT_EQ(ReadBack(name), Bytes{});
+    Bytes clipboard = Numbered(1892, 7);
+    EXPECT_TRUE(ReadWholeFile(clipboard.data(), 1892, name.c_str()));
+    EXPECT_EQ(clipboard, Numbered(1892, 7));
 }
 
 //-----------------------------------------------------------------------------
