@@ -31,6 +31,26 @@ wait_window() {
   echo "$best"
 }
 
+# windows_of PID TITLE: the ids of the visible windows of that process with
+# exactly that title, on one line (none: empty).
+windows_of() {
+  echo $(xdotool search --all --onlyvisible --pid "$1" --name "^${2}\$" 2>/dev/null)
+}
+
+# wait_new_window PID TITLE KNOWN: prints the id of a visible window of that
+# process with that title that is not in the list KNOWN (from windows_of): a
+# message box that bears the title of a window already there.
+wait_new_window() {
+  local pid=$1 title=$2 known=" $3 " deadline=$((SECONDS + WAIT_SECONDS)) id
+  while :; do
+    for id in $(windows_of "$pid" "$title"); do
+      [[ "$known" == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    [ $SECONDS -lt $deadline ] || fail "no new window \"$title\" of process $pid within ${WAIT_SECONDS}s"
+    sleep 0.05
+  done
+}
+
 # wait_window_gone ID: waits until the window is unmapped or destroyed.
 wait_window_gone() {
   local id=$1 deadline=$((SECONDS + WAIT_SECONDS))
@@ -55,10 +75,16 @@ du_point() {
   echo "$((ED_X + $1 * ED_W / DIALOG_W_DU)) $((ED_Y + $2 * ED_H / DIALOG_H_DU))"
 }
 
-# click_du X Y: left click at a point given in dialog units.
+# click_du X Y: left click at a point given in dialog units. A move to where
+# the pointer already is never completes, so it is only asked for when needed.
 click_du() {
-  # shellcheck disable=SC2046
-  xdotool mousemove --sync $(du_point "$1" "$2") click 1
+  local x y
+  read -r x y <<<"$(du_point "$1" "$2")"
+  eval "$(xdotool getmouselocation --shell)"
+  if [ "$X" != "$x" ] || [ "$Y" != "$y" ]; then
+    xdotool mousemove --sync "$x" "$y"
+  fi
+  xdotool click 1
 }
 
 # click_rect X Y W H: left click in the middle of a rectangle in dialog units.

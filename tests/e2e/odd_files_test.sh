@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Files the editor must refuse, and saves that cannot be made, with the real
+# program: each one brings up a message, and nothing is lost. A file longer
+# than a pattern file and a named pipe are refused on load; a save under a
+# path whose folder is a file and a save onto a full disk (a file size limit)
+# leave the old files as they were. The document loaded first is saved at
+# the end, unchanged.
+# Usage (inside an X server): odd_files_test.sh VELMARK CPFTOOL
+set -euo pipefail
+VELMARK=$1
+CPFTOOL=$2
+. "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+
+new_pattern_file in.cpf
+poke in.cpf 0 '\x21'
+poke in.cpf "$(name_offset 5)" 'Five'
+poke in.cpf "$(row_offset 5 2)" '\x07'
+new_pattern_file long.cpf
+printf 'x' >>long.cpf
+mkfifo pipe.cpf
+new_pattern_file keep.cpf
+poke keep.cpf "$(name_offset 1)" 'Keep'
+cp keep.cpf keep.orig
+
+# dismiss_message PID: a message titled as the editor came up; OK it.
+dismiss_message() {
+  local box
+  box=$(wait_new_window "$1" "Velmark English" "$known")
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  keys Return
+  wait_window_gone "$box"
+}
+
+quit_editor() {
+  local pid=$1 wid=$2 status=0
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  keys Escape
+  wait_window "$pid" "Quit" >/dev/null
+  keys Return
+  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}
+
+"$VELMARK" &
+editor=$!
+wid=$(wait_window "$editor" "Velmark English")
+known=$(windows_of "$editor" "Velmark English")
+editor_geometry "$wid"
+
+click_rect 285 455 35 15                  # LOAD
+choose_file "$editor" "Open" "$work/in.cpf"
+for odd in long.cpf pipe.cpf; do
+  click_rect 285 455 35 15                # LOAD
+  choose_file "$editor" "Open" "$work/$odd"
+  dismiss_message "$editor"
+done
+
+click_rect 285 435 35 15                  # SAVE
+choose_file "$editor" "Save As" "$work/in.cpf/out.cpf"
+dismiss_message "$editor"
+[ -f in.cpf ] || fail "in.cpf is gone"
+
+click_rect 285 435 35 15                  # SAVE
+choose_file "$editor" "Save As" "$work/out.cpf"
+quit_editor "$editor" "$wid"
+editor=""
+cmp -s in.cpf out.cpf || fail "the refused loads changed the document"
+
+# A disk with room for less than a pattern file. The editor's own writes stop
+# at 100 KiB; its save over keep.cpf must leave keep.cpf whole.
+(ulimit -f 100 && exec "$VELMARK") &
+editor=$!
+wid=$(wait_window "$editor" "Velmark English")
+known=$(windows_of "$editor" "Velmark English")
+editor_geometry "$wid"
+click_rect 285 435 35 15                  # SAVE
+dialog=$(wait_window "$editor" "Save As")
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.5
+replace_text "$work/keep.cpf"
+keys Return
+wait_new_window "$editor" "Save As" "$dialog" >/dev/null     # replace it?
+keys Return                                                  # Yes
+wait_window_gone "$dialog"
+dismiss_message "$editor"
+quit_editor "$editor" "$wid"
+editor=""
+cmp -s keep.cpf keep.orig || fail "a failed save changed keep.cpf"
+leftovers=$(find . -name '*.saving')
+[ -z "$leftovers" ] || fail "a failed save left $leftovers"
+echo "1 passed, 0 failed"
