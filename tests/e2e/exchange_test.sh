@@ -17,17 +17,6 @@ poke in.cpf "$(row_offset 5 2)" '\x07'
 poke in.cpf "$(row_offset 5 3)" '\x11'
 new_pattern_file empty.cpf
 
-quit_editor() {
-  local pid=$1 wid=$2 status=0
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  keys Escape
-  wait_window "$pid" "Quit" >/dev/null
-  keys Return
-  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
-  wait "$pid" || status=$?
-  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-}
-
 "$VELMARK" &
 first=$!
 "$VELMARK" &

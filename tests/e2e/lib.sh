@@ -129,6 +129,19 @@ choose_file() {
   wait_window_gone "$dialog"
 }
 
+# quit_editor PID WID: Escape, Yes to "Quit", and the editor ends with
+# status 1. The caller's shell must have started PID.
+quit_editor() {
+  local pid=$1 wid=$2 status=0
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  keys Escape
+  wait_window "$pid" "Quit" >/dev/null
+  keys Return
+  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}
+
 # poke FILE OFFSET BYTES...: writes bytes (given as \xNN escapes) at an offset.
 poke() {
   local file=$1 offset=$2

@@ -35,17 +35,6 @@ dismiss_message() {
   wait_window_gone "$box"
 }
 
-quit_editor() {
-  local pid=$1 wid=$2 status=0
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  keys Escape
-  wait_window "$pid" "Quit" >/dev/null
-  keys Return
-  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
-  wait "$pid" || status=$?
-  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-}
-
 "$VELMARK" &
 editor=$!
 wid=$(wait_window "$editor" "Velmark English")
