@@ -35,13 +35,18 @@ QFont TemplateFont() {
     return font;
 }
 
-QRect ToPixels(const QFont& font, int x, int y, int cx, int cy) {
+// Pixels per four horizontal and eight vertical dialog units.
+QSize DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int unit_x = (letters / 26 + 1) / 2;
-    const int unit_y = metrics.height();
-    return QRect(x * unit_x / 4, y * unit_y / 8, cx * unit_x / 4, cy * unit_y / 8);
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+QRect ToPixels(const QSize& unit, int x, int y, int cx, int cy) {
+    const int w = unit.width();
+    const int h = unit.height();
+    return QRect(x * w / 4, y * h / 8, cx * w / 4, cy * h / 8);
 }
 
 constexpr std::uint32_t kButtonType = 0xF;
@@ -170,11 +175,12 @@ void DirectEditor::Build() {
     const QFont font = TemplateFont();
     dialog_->setFont(font);
     dialog_->setWindowTitle(QString::fromLatin1(tmpl.caption));
-    const QRect client = ToPixels(font, 0, 0, tmpl.cx, tmpl.cy);
+    const QSize unit = DialogUnits(font);
+    const QRect client = ToPixels(unit, 0, 0, tmpl.cx, tmpl.cy);
     dialog_->setFixedSize(client.size());
     for (const resources::DialogItemTemplate& item : tmpl.items) {
         QWidget* widget = MakeWidget(item, dialog_);
-        const QRect rect = ToPixels(font, item.x, item.y, item.cx, item.cy);
+        const QRect rect = ToPixels(unit, item.x, item.y, item.cx, item.cy);
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             // Its rectangle is the height dropped down; closed it is one line.
             widget->setGeometry(rect.x(), rect.y(), rect.width(),
@@ -431,7 +437,7 @@ QDialog* BuildEmptyDialog() {
     const QFont font = TemplateFont();
     dialog->setFont(font);
     dialog->setWindowTitle(QString::fromLatin1(tmpl.caption));
-    dialog->setFixedSize(ToPixels(font, 0, 0, tmpl.cx, tmpl.cy).size());
+    dialog->setFixedSize(ToPixels(DialogUnits(font), 0, 0, tmpl.cx, tmpl.cy).size());
     return dialog;
 }
 
