@@ -59,11 +59,8 @@ HWND WINAPI GetDlgItem(HWND dialog, int id) {
     Window* w = Find(dialog);
     if (!w)
         return nullptr;
-    for (HWND child : w->children) {
-        if (Window* c = Find(child); c && c->id == id)
-            return child;
-    }
-    return nullptr;
+    const auto child = w->first_child_with_id.find(id);
+    return child != w->first_child_with_id.end() ? child->second : nullptr;
 }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {

@@ -37,12 +37,16 @@ const QFont& DialogFont() {
 }
 
 // The platform's way: the average width of the 52 letters, rounded, and
-// the font's height.
+// the font's height. Measured once: the font never changes, and every
+// control of a template asks.
 QSize DialogBaseUnits() {
-    const QFontMetrics metrics(DialogFont());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((letters / 26 + 1) / 2, metrics.height());
+    static const QSize units = [] {
+        const QFontMetrics metrics(DialogFont());
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        return QSize((letters / 26 + 1) / 2, metrics.height());
+    }();
+    return units;
 }
 
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32.h"
@@ -52,6 +53,9 @@ struct Window {
     std::string text;  // ANSI
     LONG_PTR user_data = 0;
     std::vector<HWND> children;  // creation order: the z-order and the tab order
+    // The first child with each identifier, for GetDlgItem: a dialog's
+    // controls are found by identifier many times for each thing the user does.
+    std::unordered_map<int, HWND> first_child_with_id;
     QPointer<QWidget> widget;
     // How a new window text appears on screen (a caption, a button face).
     std::function<void(const std::string&)> show_text;

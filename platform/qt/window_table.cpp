@@ -231,6 +231,7 @@ HWND CreateWindowFromParams(const CreateParams& p) {
         w.widget->setFont(*p.font);
     if (IsChild(w)) {
         parent->children.push_back(w.handle);
+        parent->first_child_with_id.try_emplace(w.id, w.handle);
         // A new child goes below its siblings: the first one created stays on top.
         w.widget->lower();
     } else {
@@ -280,6 +281,21 @@ void SendDestroyMessages(HWND hwnd) {
     }
 }
 
+void ForgetChild(Window& parent, const Window& child) {
+    std::erase(parent.children, child.handle);
+    auto first = parent.first_child_with_id.find(child.id);
+    if (first == parent.first_child_with_id.end() || first->second != child.handle)
+        return;
+    parent.first_child_with_id.erase(first);
+    // The next child with the same identifier, in creation order, takes its place.
+    for (HWND sibling : parent.children) {
+        if (Window* s = Find(sibling); s && s->id == child.id) {
+            parent.first_child_with_id.emplace(child.id, sibling);
+            return;
+        }
+    }
+}
+
 // Only the root of the destroyed tree releases its widget: the children's
 // widgets go with it.
 void RemoveEntries(HWND hwnd, bool root) {
@@ -292,7 +308,7 @@ void RemoveEntries(HWND hwnd, bool root) {
     KillTimersOf(hwnd);
     ForgetMessagesOf(hwnd);
     if (Window* parent = Find(w->parent); parent && IsChild(*w))
-        std::erase(parent->children, hwnd);
+        ForgetChild(*parent, *w);
     if (!root && w->widget) {
         w->widget->setProperty(kHandleProperty, QVariant());
         w->widget = nullptr;

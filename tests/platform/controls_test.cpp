@@ -112,6 +112,44 @@ TEST_F(ControlsTest, ListBoxMessagesKeepSortedPlaceAndIndices) {
     });
 }
 
+// Deleting a string and inserting one at the same index is how a program
+// rewrites it; the pair must read and show as the two calls one by one would.
+TEST_F(ControlsTest, ListBoxStringRewrittenInPlaceReadsAndShowsAsDeleteThenInsert) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kCommandList;
+        auto* list = qobject_cast<QListWidget*>(testing::WidgetOf(GetDlgItem(dialog, id)));
+        ASSERT_NE(list, nullptr);
+        struct Case {
+            int selected, rewritten, selection_after;
+        };
+        for (const Case c : {Case{1, 1, LB_ERR}, Case{2, 1, 2}, Case{0, 3, 0}, Case{3, 3, LB_ERR}}) {
+            SCOPED_TRACE(::testing::Message() << c.selected << " " << c.rewritten);
+            Send(dialog, id, LB_RESETCONTENT);
+            FillList(dialog, id, {"0 a", "1 b", "2 c", "3 d"});
+            Send(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
+            list->item(c.rewritten)->setData(Qt::UserRole, 7);
+            EXPECT_EQ(Send(dialog, id, LB_DELETESTRING, static_cast<WPARAM>(c.rewritten)), 3);
+            EXPECT_EQ(Send(dialog, id, LB_INSERTSTRING, static_cast<WPARAM>(c.rewritten), Text("new")),
+                      c.rewritten);
+            EXPECT_EQ(Send(dialog, id, LB_GETCOUNT), 4);
+            EXPECT_EQ(ListText(dialog, id, c.rewritten), "new");
+            EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), c.selection_after);
+            ASSERT_EQ(list->count(), 4);
+            EXPECT_EQ(list->item(c.rewritten)->text(), "new");
+            EXPECT_FALSE(list->item(c.rewritten)->data(Qt::UserRole).isValid());
+        }
+        // A deletion followed by anything else takes the row out of the widget too.
+        Send(dialog, id, LB_DELETESTRING, 0);
+        EXPECT_EQ(Send(dialog, id, LB_GETCOUNT), 3);
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(0)->text(), "1 b");
+        Send(dialog, id, LB_DELETESTRING, 2);
+        QCoreApplication::sendPostedEvents();  // or any event Qt delivers to the list
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_TRUE(recorder_.Commands(LBN_SELCHANGE).empty());
+    });
+}
+
 //-----------------------------------------------------------------------------
 // Combo box
 //-----------------------------------------------------------------------------

@@ -1,0 +1,55 @@
+# Prints one table row per figure: the editor's median beside its floor's
+# median, their ratio and the goal it is held against.
+#   awk -v where=offscreen -f ratios.awk RESULTS.csv   (Google Benchmark CSV)
+#   awk -v where=xvfb -f ratios.awk startup.txt         (bench/startup.sh)
+BEGIN {
+  FS = ","
+  goal["SelectPattern/paint:1"] = 1.2
+  goal["InsertRow/paint:1"] = 1.2
+  goal["MoveTrackbar/paint:1"] = 1.2
+  goal["OpenDialog"] = 1.1
+  goal["ReadPatternFile"] = 2
+  goal["WritePatternFile"] = 1.2
+  goal["startup"] = 1.1
+  goal["peak RSS"] = 1.1
+  floor_of["ReadPatternFile"] = "RawRead"
+  floor_of["WritePatternFile"] = "RawWrite"
+}
+function row(figure, mine, floor, unit, floor_name) {
+  printf "| %s | %s | %.4g %s | %.4g %s (%s) | %.2f | %s |\n", figure, where, mine, unit, floor,
+    unit, floor_name, mine / floor, (figure in goal) ? goal[figure] : "-"
+}
+# Google Benchmark CSV: "name_median",iterations,real_time,cpu_time,time_unit,...
+/_median"?,/ {
+  name = $1
+  gsub(/"/, "", name)
+  sub(/_median$/, "", name)
+  sub(/^BM_/, "", name)
+  time[name] = $3
+  unit[name] = $5
+  order[++n] = name
+}
+# bench/startup.sh: "startup_ms NAME VALUE" and "peak_rss_mib NAME VALUE"
+/^startup_ms / { split($0, f, " "); start[f[2]] = f[3] }
+/^peak_rss_mib / { split($0, f, " "); rss[f[2]] = f[3] }
+END {
+  for (i = 1; i <= n; i++) {
+    name = order[i]
+    if (name ~ /_Layer/) {
+      floor = name
+      sub(/_Layer/, "_Direct", floor)
+      figure = name
+      sub(/_Layer/, "", figure)
+      if (floor in time)
+        row(figure, time[name], time[floor], unit[name], "direct Qt")
+    } else if (name in floor_of && floor_of[name] in time) {
+      row(name, time[name], time[floor_of[name]], unit[name], "raw POSIX")
+    }
+  }
+  if ("velmark" in start) {
+    row("startup", start["velmark"], start["direct"], "ms", "direct Qt")
+    row("startup, beside an empty dialog", start["velmark"], start["empty"], "ms", "empty Qt dialog")
+    row("peak RSS", rss["velmark"], rss["direct"], "MiB", "direct Qt")
+    row("peak RSS, beside an empty dialog", rss["velmark"], rss["empty"], "MiB", "empty Qt dialog")
+  }
+}

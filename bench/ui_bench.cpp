@@ -1,0 +1,293 @@
+// The editor's interaction paths through the real editor dialog and the
+// platform layer, each beside the same work done directly on Qt widgets
+// (direct_dialog.h) in the same process, with and without the repaint that
+// follows. Run it offscreen and in an X server (QT_QPA_PLATFORM).
+//
+// The benchmarks run inside the editor dialog's modal loop, as the editor's
+// own code does; the direct dialog stands beside it on the screen, so that
+// neither covers the other.
+//
+// Index
+//   [SECTION] Painting
+//   [SECTION] The two dialogs
+//   [SECTION] Interactions
+//   [SECTION] Opening the dialog
+//   [SECTION] Entry
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <memory>
+
+#include "bench/bench_document.h"
+#include "bench/direct_dialog.h"
+#include "editor/editor_dialog.h"
+#include "editor/editor_state.h"
+#include "editor/form_binding.h"
+#include "editor/list_views.h"
+#include "platform/testing.h"
+#include "platform/win32.h"
+#include "resources/control_ids.h"
+#include "shell/dialog_utils/dialog_utils.h"
+
+namespace velmark::bench {
+namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Painting
+//-----------------------------------------------------------------------------
+
+// Counts the paint events of every widget, and notes when a top-level
+// window has been painted.
+class PaintWatch : public QObject {
+  public:
+    long long paints = 0;
+    bool window_painted = false;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
+                window_painted = true;
+        }
+        return false;
+    }
+};
+
+PaintWatch g_paints;
+
+// Qt paints what changed when the update request it posted is delivered;
+// delivering the posted events paints and flushes to the window system.
+void Repaint(bool paint) {
+    if (paint)
+        QCoreApplication::sendPostedEvents();
+}
+
+// Waits for Qt's events until a top-level window has been painted since
+// the flag was cleared.
+void WaitForWindowPaint() {
+    const QDeadlineTimer guard(10000);
+    while (!g_paints.window_painted && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+}
+
+void ReportPaints(benchmark::State& state, long long before) {
+    state.counters["paints"] = benchmark::Counter(static_cast<double>(g_paints.paints - before),
+                                                  benchmark::Counter::kAvgIterations);
+    Repaint(true);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The two dialogs
+//-----------------------------------------------------------------------------
+
+HWND g_editor = nullptr;  // the real editor dialog, in its modal loop
+PatternFile g_direct_file;
+EditorState g_direct_state;
+DirectEditor* g_direct = nullptr;
+
+HWND Owner() {
+    static const HWND owner = [] {
+        WNDCLASSA window_class{};
+        window_class.lpfnWndProc = DefWindowProcA;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.lpszClassName = "velmark bench owner";
+        RegisterClassA(&window_class);
+        return CreateWindowExA(0, window_class.lpszClassName, "owner", WS_POPUP | WS_VISIBLE, 0, 0,
+                               1, 1, nullptr, nullptr, window_class.hInstance, nullptr);
+    }();
+    return owner;
+}
+
+// Both dialogs show the bench document at pattern 0, row 0, painted.
+void LoadEditor() {
+    FillBenchDocument(TheDocument());
+    TheEditorState().current_pattern = 0;
+    FillPatternList(g_editor);
+    FillCommandList(g_editor);
+    ShowConditionsInForm(g_editor);
+    ShowGuardInForm(g_editor);
+    Repaint(true);
+}
+
+void LoadDirect() {
+    FillBenchDocument(g_direct_file);
+    g_direct_state.current_pattern = 0;
+    g_direct->ShowDocument();
+    Repaint(true);
+}
+
+bool Paints(const benchmark::State& state) {
+    return state.range(0) != 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Interactions
+//-----------------------------------------------------------------------------
+
+// A click on the next pattern: the list's new selection, then its
+// notification to the dialog procedure.
+void BM_SelectPattern_Layer(benchmark::State& state) {
+    LoadEditor();
+    const HWND list = GetDlgItem(g_editor, ids::kPatternList);
+    const long long before = g_paints.paints;
+    int pattern = 0;
+    for (auto _ : state) {
+        pattern = (pattern + 1) % kPatternCount;
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(pattern), 0);
+        SendMessageA(g_editor, WM_COMMAND, MAKEWPARAM(ids::kPatternList, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+void BM_SelectPattern_Direct(benchmark::State& state) {
+    LoadDirect();
+    const long long before = g_paints.paints;
+    int pattern = 0;
+    for (auto _ : state) {
+        pattern = (pattern + 1) % kPatternCount;
+        g_direct->SelectPattern(pattern);
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+// "Ins" at row 0 with a clipboard row that differs from the one inserted
+// before, so every label of the list changes each time.
+void BM_InsertRow_Layer(benchmark::State& state) {
+    LoadEditor();
+    const HWND button = GetDlgItem(g_editor, ids::kCommandInsert);
+    const long long before = g_paints.paints;
+    int seed = 0;
+    for (auto _ : state) {
+        TheEditorState().CommandClipboard = BenchRow(++seed);
+        SendMessageA(g_editor, WM_COMMAND, MAKEWPARAM(ids::kCommandInsert, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+void BM_InsertRow_Direct(benchmark::State& state) {
+    LoadDirect();
+    const long long before = g_paints.paints;
+    int seed = 0;
+    for (auto _ : state) {
+        g_direct_state.CommandClipboard = BenchRow(++seed);
+        g_direct->InsertRow();
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+// A drag of the frequency trackbar by one step: its new position, then its
+// scroll notification to the dialog procedure.
+void BM_MoveTrackbar_Layer(benchmark::State& state) {
+    LoadEditor();
+    const HWND bar = GetDlgItem(g_editor, ids::kFrequencyTrackbar);
+    const long long before = g_paints.paints;
+    int position = 0;
+    for (auto _ : state) {
+        position = (position + 1) % 101;
+        SendMessageA(bar, TBM_SETPOS, TRUE, position);
+        SendMessageA(g_editor, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
+                     reinterpret_cast<LPARAM>(bar));
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+void BM_MoveTrackbar_Direct(benchmark::State& state) {
+    LoadDirect();
+    const long long before = g_paints.paints;
+    int position = 0;
+    for (auto _ : state) {
+        position = (position + 1) % 101;
+        g_direct->MoveTrackbar(ids::kFrequencyTrackbar, position);
+        Repaint(Paints(state));
+    }
+    ReportPaints(state, before);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Opening the dialog
+//-----------------------------------------------------------------------------
+
+// The editor dialog made from its template, initialised, shown, painted
+// once and destroyed, inside the running program.
+void BM_OpenDialog_Layer(benchmark::State& state) {
+    for (auto _ : state) {
+        g_paints.window_painted = false;
+        testing::RunInNextModalLoop([](HWND dialog) {
+            WaitForWindowPaint();
+            EndDialog(dialog, 0);
+        });
+        RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void BM_OpenDialog_Direct(benchmark::State& state) {
+    static PatternFile file;
+    static EditorState editor;
+    for (auto _ : state) {
+        file = PatternFile{};
+        editor = EditorState{};
+        g_paints.window_painted = false;
+        DirectEditor dialog(file, editor);
+        dialog.InitForm();
+        dialog.dialog().show();
+        WaitForWindowPaint();
+    }
+}
+
+#define VELMARK_PAIR(name)                                                           \
+    BENCHMARK(name##_Layer)->ArgName("paint")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(name##_Direct)->ArgName("paint")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
+VELMARK_PAIR(BM_SelectPattern);
+VELMARK_PAIR(BM_InsertRow);
+VELMARK_PAIR(BM_MoveTrackbar);
+#undef VELMARK_PAIR
+BENCHMARK(BM_OpenDialog_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDialog_Direct)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entry
+//-----------------------------------------------------------------------------
+
+int Main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Windows"));
+    InitCommonControls();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    app.installEventFilter(&g_paints);
+
+    DirectEditor direct(g_direct_file, g_direct_state);
+    g_direct = &direct;
+    direct.InitForm();
+    direct.dialog().move(0, 0);
+    direct.dialog().show();
+
+    testing::RunInNextModalLoop([](HWND dialog) {
+        g_editor = dialog;
+        benchmark::RunSpecifiedBenchmarks();
+        EndDialog(dialog, 0);
+    });
+    const int result = RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
+    benchmark::Shutdown();
+    return result == 0 ? 0 : 1;
+}
+
+}  // namespace velmark::bench
+
+int main(int argc, char** argv) {
+    return velmark::bench::Main(argc, argv);
+}

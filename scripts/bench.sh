@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release into build-bench/ (or $VELMARK_BENCH_DIR)
+# and runs them: file and document operations, the interaction paths
+# offscreen and in Xvfb, and the start-up of the whole program in Xvfb.
+# Every figure stands beside its floor measured in the same run; the last
+# lines are a table of the ratios (also in build-bench/results/). Takes
+# a few minutes; scripts/test.sh never runs it.
+#
+#   VELMARK_BENCH_REPETITIONS  Google Benchmark repetitions (default 5)
+#   VELMARK_STARTUP_RUNS       start-up runs of each program (default 30)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VELMARK_BENCH_DIR:-$root/build-bench}"
+repetitions="${VELMARK_BENCH_REPETITIONS:-5}"
+startup_runs="${VELMARK_STARTUP_RUNS:-30}"
+screen="-screen 0 2000x1100x24"  # room for both dialogs side by side
+"$root/scripts/install-deps.sh"
+
+echo "== build (Release) in $build"
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_BENCH=ON \
+  -DVELMARK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target velmark file_bench ui_bench direct_dialog startup_probe
+
+results="$build/results"
+mkdir -p "$results"
+options=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+  --benchmark_out_format=csv)
+
+echo "== files and document operations"
+# The files go into a folder of the current directory: the build's disk.
+(cd "$build" && bench/file_bench "${options[@]}" --benchmark_out="$results/file.csv")
+
+echo "== interaction, offscreen"
+QT_QPA_PLATFORM=offscreen "$build/bench/ui_bench" "${options[@]}" \
+  --benchmark_out="$results/ui_offscreen.csv"
+
+echo "== interaction, Xvfb"
+xvfb-run -a -s "$screen" env QT_QPA_PLATFORM=xcb "$build/bench/ui_bench" "${options[@]}" \
+  --benchmark_out="$results/ui_xvfb.csv"
+
+echo "== start-up, Xvfb ($startup_runs runs each)"
+xvfb-run -a -s "$screen" bash "$root/bench/startup.sh" "$build" "$startup_runs" \
+  | tee "$results/startup.txt"
+
+echo "== ratios (median beside median)"
+{
+  echo "| figure | where | velmark | floor | ratio | goal |"
+  echo "|---|---|---|---|---|---|"
+  awk -v where=- -f "$root/bench/ratios.awk" "$results/file.csv"
+  awk -v where=offscreen -f "$root/bench/ratios.awk" "$results/ui_offscreen.csv"
+  awk -v where=Xvfb -f "$root/bench/ratios.awk" "$results/ui_xvfb.csv"
+  awk -v where=Xvfb -f "$root/bench/ratios.awk" "$results/startup.txt"
+} | tee "$results/ratios.md"
