@@ -1,8 +1,8 @@
 #include "editor/load_save.h"
 
 #include <cstring>
-#include <array>
 #include <string>
+#include <vector>
 
 #include "document/pattern_file.h"
 #include "editor/editor_state.h"
@@ -194,10 +194,7 @@ FileResult ReadPatternFile(const char* path) {
         return Failed(ERROR_SUCCESS,
                       "The file is longer than a pattern file (193,388 bytes), so it is not one.");
     }
-    // The bytes land beside the document first, so a read that fails half
-    // way changes nothing. The buffer stays from one load to the next: a
-    // new 193 KB block each time costs more in fresh pages than the read.
-    static std::array<unsigned char, kPatternFileSize> bytes;
+    std::vector<unsigned char> bytes(size + 1);  // +1: a valid address even for an empty file
     SetLastError(ERROR_SUCCESS);
     const DWORD count = ReadFileBytes(file.get(), bytes.data(), size);
     const DWORD error = GetLastError();

@@ -2,19 +2,9 @@
 // string in its sorted place; LB_INSERTSTRING never sorts. With LBS_NOTIFY
 // the user's selection reaches the parent as LBN_SELCHANGE, once per click
 // or key; a selection the program makes is silent.
-//
-// LB_DELETESTRING followed by LB_INSERTSTRING at the same index is how a
-// program rewrites a string. Qt does that far cheaper as a new text than as
-// a row taken out and one put in (each lays out and repaints the whole
-// list), so the widget's half of a deletion waits: an insertion at the same
-// index next makes the pair a new text; any other message, and any event
-// Qt delivers to the list, carries the deletion out first. The strings the
-// messages read (ItemList) change at once either way.
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <utility>
 
 #include "platform/qt/item_list.h"
 #include "platform/qt/layer.h"
@@ -43,13 +33,11 @@ class ListBox : public QListWidget {
     ItemList items;
     bool sorted() const { return sorted_; }
 
-    int Selected() {
-        FinishDeletion();
+    int Selected() const {
         const QList<QModelIndex> rows = selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
     void Select(int index) {
-        FinishDeletion();
         const QSignalBlocker block(this);
         const QSignalBlocker block_selection(selectionModel());
         if (index < 0) {
@@ -61,55 +49,7 @@ class ListBox : public QListWidget {
         viewport()->update();
     }
 
-    // The widget's row `index` is to go; `selected` says whether it was the
-    // selected one. Carries out any deletion still waiting first.
-    void DeleteLater(int index, bool selected) {
-        FinishDeletion();
-        pending_delete_ = index;
-        pending_selected_ = selected;
-        QCoreApplication::postEvent(this, new QEvent(FinishEvent()));
-    }
-    // True when the insertion took the place of the row waiting to go.
-    bool ReplacePending(int index, const QString& text) {
-        if (pending_delete_ < 0 || pending_delete_ != index) {
-            FinishDeletion();
-            return false;
-        }
-        pending_delete_ = -1;
-        const QSignalBlocker block(this);
-        const QSignalBlocker block_selection(selectionModel());
-        // The new entry keeps nothing of the one it replaces but its place;
-        // the assignment tells no one, the new text tells the view.
-        QListWidgetItem* entry = item(index);
-        *entry = QListWidgetItem();
-        entry->setText(text);
-        // Removing the selected string leaves no selection.
-        if (pending_selected_)
-            clearSelection();
-        return true;
-    }
-    void FinishDeletion() {
-        if (pending_delete_ < 0)
-            return;
-        const int index = std::exchange(pending_delete_, -1);
-        {
-            const QSignalBlocker block(this);
-            const QSignalBlocker block_selection(selectionModel());
-            delete takeItem(index);
-        }
-        if (pending_selected_)
-            Select(-1);
-    }
-
   protected:
-    bool event(QEvent* event) override {
-        FinishDeletion();
-        return event->type() == FinishEvent() || QListWidget::event(event);
-    }
-    bool viewportEvent(QEvent* event) override {
-        FinishDeletion();
-        return QListWidget::viewportEvent(event);
-    }
     void mousePressEvent(QMouseEvent* event) override {
         QListWidget::mousePressEvent(event);
         // A click on a row is a selection, even of the row already selected.
@@ -140,16 +80,9 @@ class ListBox : public QListWidget {
             NotifyParent(hwnd_, code);
     }
 
-    static QEvent::Type FinishEvent() {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-
     HWND hwnd_;
     bool notify_;
     bool sorted_;
-    int pending_delete_ = -1;  // the widget's row still to be taken out, or -1
-    bool pending_selected_ = false;
 };
 
 ListBox* ListOf(HWND hwnd) {
@@ -158,12 +91,9 @@ ListBox* ListOf(HWND hwnd) {
 }
 
 LRESULT InsertAt(ListBox& list, int index, std::string text) {
-    const QString shown = FromAnsi(text);
-    if (!list.ReplacePending(index, shown)) {
-        const QSignalBlocker block(&list);
-        const QSignalBlocker block_selection(list.selectionModel());
-        list.insertItem(index, shown);
-    }
+    const QSignalBlocker block(&list);
+    const QSignalBlocker block_selection(list.selectionModel());
+    list.insertItem(index, FromAnsi(text));
     list.items.Insert(index, std::move(text));
     return index;
 }
@@ -171,8 +101,16 @@ LRESULT InsertAt(ListBox& list, int index, std::string text) {
 LRESULT DeleteAt(ListBox& list, int index) {
     if (!list.items.Has(index))
         return LB_ERR;
-    list.DeleteLater(index, list.Selected() == index);
-    list.items.Remove(index);
+    const bool was_selected = list.Selected() == index;
+    {
+        const QSignalBlocker block(&list);
+        const QSignalBlocker block_selection(list.selectionModel());
+        delete list.takeItem(index);
+        list.items.Remove(index);
+    }
+    // Removing the selected string leaves no selection.
+    if (was_selected)
+        list.Select(-1);
     return list.items.Count();
 }
 
@@ -190,8 +128,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     if (!list)
         return DefWindowProcA(hwnd, message, wparam, lparam);
     const int index = IndexArgument(wparam);
-    if (message != LB_INSERTSTRING)
-        list->FinishDeletion();
     switch (message) {
         case LB_ADDSTRING: {
             std::string text = TextArgument(lparam);
