@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   xvfb xauth xdotool x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev
+  valgrind
 )
 
 missing=()

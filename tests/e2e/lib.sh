@@ -97,7 +97,7 @@ choose_file() {
   dialog=$(wait_window "$1" "$2")
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   # The dialog lists its folder after it is mapped; let it settle before typing.
-  sleep 0.5
+  sleep "${SETTLE_SECONDS:-0.5}"
   replace_text "$3"
   keys Return
   wait_window_gone "$dialog"
