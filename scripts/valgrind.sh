@@ -4,9 +4,9 @@
 # type a value, copy and paste a row and a pattern, carry a row and a
 # pattern through the exchange files, save, close with Yes. The saved file
 # must hold exactly those changes, and memcheck must report no error and no
-# definitely lost block. Suppressions (scripts/valgrind.supp) cover only the
-# libraries under the program; an error whose stack reaches our code always
-# counts. Uses the normal build in build/ (built if needed).
+# definitely lost block. Suppressions (scripts/valgrind.supp) cover only
+# causes inside the libraries under the program, named down to the library
+# function at fault. Uses the normal build in build/ (built if needed).
 #
 # Usage: scripts/valgrind.sh   (about half a minute on two cores, after the build)
 # The editor's log is left in build/valgrind/memcheck.PID.log.
