@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev
   libx11-dev libxdamage-dev time
+  valgrind
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds everything
-# again with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer and
-# runs every test once more, the end-to-end sessions of the real program
-# included. Exits non-zero if anything fails.
+# Installs what is missing, builds, and runs every test; runs a session of
+# the editor under memcheck and each fuzzer for a bounded time; then builds
+# everything again with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer and runs every test once more, the end-to-end
+# sessions of the real program included. Exits non-zero if anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -14,6 +15,12 @@ echo "== build"
 VELMARK_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+if [ "${VELMARK_SKIP_VALGRIND:-0}" != "1" ]; then
+  echo "== a session of the editor under memcheck"
+  # About half a minute; the bound only stops a session that hangs.
+  timeout 900 "$root/scripts/valgrind.sh"
+fi
 
 if [ "${VELMARK_SKIP_FUZZ:-0}" != "1" ]; then
   echo "== fuzzing, bounded"

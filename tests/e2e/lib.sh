@@ -17,18 +17,25 @@ DIALOG_H_DU=475
 # with exactly that title; the largest one when there are several. xdotool
 # matches any one condition unless told --all: the process alone would
 # always find the editor (the largest), and an empty title the root window.
+# The program's 1x1 host window bears the editor's title and shows first, so
+# windows of a single pixel don't count.
 wait_window() {
-  local pid=$1 title=$2 ids best="" best_area=0 id
-  ids=$(timeout "$WAIT_SECONDS" xdotool search --sync --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null) ||
-    fail "no window \"$title\" of process $pid within ${WAIT_SECONDS}s"
-  for id in $ids; do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ $((WIDTH * HEIGHT)) -gt "$best_area" ]; then
-      best=$id
-      best_area=$((WIDTH * HEIGHT))
-    fi
+  local pid=$1 title=$2 deadline=$((SECONDS + WAIT_SECONDS)) best best_area id geometry
+  while :; do
+    best=""
+    best_area=1
+    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^${title}\$" 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+      eval "$geometry"
+      if [ $((WIDTH * HEIGHT)) -gt "$best_area" ]; then
+        best=$id
+        best_area=$((WIDTH * HEIGHT))
+      fi
+    done
+    [ -z "$best" ] || { echo "$best"; return 0; }
+    [ $SECONDS -lt $deadline ] || fail "no window \"$title\" of process $pid within ${WAIT_SECONDS}s"
+    sleep 0.05
   done
-  echo "$best"
 }
 
 # windows_of PID TITLE: the ids of the visible windows of that process with
@@ -123,7 +130,7 @@ choose_file() {
   dialog=$(wait_window "$1" "$2")
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   # The dialog lists its folder after it is mapped; let it settle before typing.
-  sleep 0.5
+  sleep "${SETTLE_SECONDS:-0.5}"
   replace_text "$3"
   keys Return
   wait_window_gone "$dialog"

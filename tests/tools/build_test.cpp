@@ -139,9 +139,13 @@ TEST(Build, RefusesWrongJsonNamingPathAndLine) {
 TEST(Build, RefusesTextThatIsNoDumpAtAll) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         int line;
         const char* message;
+    };
+    // `levels` arrays, one inside the other, as the value of guard_percent.
+    const auto nested = [](std::size_t levels) {
+        return "{\"guard_percent\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
     };
     const Case cases[] = {
         {"empty", "", 1, "malformed JSON"},
@@ -150,6 +154,10 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
         {"no patterns", "{\n  \"guard_percent\": 0\n}", 1, "patterns: this field is missing"},
         {"too few patterns", "{\n  \"guard_percent\": 0,\n  \"patterns\": []\n}", 3,
          "expected 100 entries, got 0"},
+        {"nested as deep as allowed", nested(63), 1, "expected an integer"},
+        {"nested one level too deep", nested(64), 1, "nested more than 64 levels deep"},
+        // Deep enough to exhaust the stack if the refusal quoted the value.
+        {"nested far too deep", nested(200000), 1, "nested more than 64 levels deep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

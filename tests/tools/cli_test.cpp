@@ -1,8 +1,13 @@
 // The real cpftool binary: exit statuses, messages, and the files it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 
@@ -120,6 +125,38 @@ TEST_F(CpftoolBinary, RefusedJsonLeavesNoOutputFile) {
         EXPECT_NE(run.err.find("cpftool: " + c.message), std::string::npos) << run.err;
         EXPECT_EQ(FilesIn(work_), std::set<std::string>{"bad.json"});
     }
+}
+
+// An output that is a link or no regular file is filled, never replaced by a
+// new file: `-o /dev/stdout` run as root once turned that link into a file.
+TEST_F(CpftoolBinary, OutputThroughALinkOrIntoAPipeKeepsWhatThePathIs) {
+    const std::string original = ImageText(*RandomImage(13));
+    WriteFile(WorkFile("in.cpf"), original);
+    const std::string dump = Run("dump in.cpf").out;
+    ASSERT_FALSE(dump.empty());
+
+    std::filesystem::create_directory(WorkFile("real"));
+    WriteFile(WorkFile("real/out.json"), "old content");
+    std::filesystem::create_symlink("real/out.json", WorkFile("link.json"));
+    EXPECT_EQ(Run("dump in.cpf -o link.json").status, kExitOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(WorkFile("link.json")));
+    EXPECT_TRUE(ReadFile(WorkFile("real/out.json")) == dump);
+
+    ASSERT_EQ(::mkfifo(WorkFile("pipe").c_str(), 0600), 0);
+    // A second name for the pipe lets a reader that still waits for a writer
+    // go, even after the first name has been replaced.
+    const std::string spare = captures_ / "pipe";
+    ASSERT_EQ(::link(WorkFile("pipe").c_str(), spare.c_str()), 0);
+    // Opening the pipe waits for the writer; reading ends when cpftool closes it.
+    auto read = std::async(std::launch::async, [&] { return ReadFile(WorkFile("pipe")); });
+    EXPECT_EQ(Run("dump in.cpf -o pipe").status, kExitOk);
+    if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "nothing was written into the pipe";
+        ::close(::open(spare.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_TRUE(read.get() == dump);
+    EXPECT_TRUE(std::filesystem::is_fifo(WorkFile("pipe")));
+    EXPECT_EQ(FilesIn(work_), (std::set<std::string>{"in.cpf", "real", "link.json", "pipe"}));
 }
 
 TEST_F(CpftoolBinary, FailedBuildKeepsTheOldFileAndNoTemporary) {

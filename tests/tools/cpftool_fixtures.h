@@ -45,8 +45,7 @@ inline std::string DumpText(const PatternFile& file, int code_page = 1252) {
 // Builds from JSON text; nullptr with `fault` filled when refused.
 inline std::unique_ptr<PatternFile> BuildText(const std::string& text, JsonFault& fault,
                                               int code_page = 1252) {
-    const auto doc = ParseLocatedJson(text, fault);
-    return doc ? BuildFromJson(*doc, fault, code_page) : nullptr;
+    return ReadImageFromJson(text, fault, code_page);
 }
 
 // A folder of its own for one test, removed with everything in it.

@@ -94,9 +94,7 @@ int RunBuild(const std::string& input, const std::string& output, std::ostream& 
         return kExitFailure;
     }
     JsonFault fault;
-    std::unique_ptr<PatternFile> image;
-    if (const auto doc = ParseLocatedJson(*text, fault))
-        image = BuildFromJson(*doc, fault);
+    const auto image = ReadImageFromJson(*text, fault);
     if (!image) {
         err << kPrefix << input << ':' << fault.line << ": "
             << (fault.path.empty() ? "" : fault.path + ": ") << fault.message << '\n';

@@ -94,6 +94,37 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd.get());
 }
 
+// The file the bytes must end up in: the one a link points to, so that the
+// link stays a link; the path itself when nothing is there yet.
+std::string FinalFile(const std::string& path) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(path, error);
+    return error ? path : target.string();
+}
+
+// True when `path` names something that exists and is no regular file: a
+// device, a pipe, a socket, a folder.
+bool IsSpecialFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// Writes into what is already there, for files that a rename would destroy
+// instead of fill (/dev/stdout, a pipe). Messages name `shown`.
+bool WriteInPlace(const std::string& path, const std::string& shown, std::string_view data,
+                  std::string& error) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.ok()) {
+        error = Reason("cannot open", shown);
+        return false;
+    }
+    if (!WriteAll(fd.get(), data) || !fd.Close()) {
+        error = Reason("cannot write", shown);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
@@ -119,9 +150,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& e
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
-    const std::string folder = FolderOf(path);
+    const std::string target = FinalFile(path);
+    if (IsSpecialFile(target))
+        return WriteInPlace(target, path, data, error);
+    const std::string folder = FolderOf(target);
     std::string pattern =
-        folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+        folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (!fd.ok()) {
         error = Reason("cannot create a temporary file in", folder);
@@ -133,7 +167,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
         error = Reason("cannot write", path);
         return false;
     }
-    if (::rename(temporary.name().c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.name().c_str(), target.c_str()) != 0) {
         error = Reason("cannot replace", path);
         return false;
     }

@@ -514,4 +514,10 @@ std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fa
     return file;
 }
 
+std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
+                                               int code_page) {
+    const auto doc = ParseLocatedJson(text, fault);
+    return doc ? BuildFromJson(*doc, fault, code_page) : nullptr;
+}
+
 }  // namespace velmark::cpftool

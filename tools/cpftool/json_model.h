@@ -30,6 +30,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "document/codepage.h"
 #include "document/pattern_file.h"
@@ -46,5 +47,11 @@ Json DumpToJson(const PatternFile& file, int code_page = ActiveCodePage());
 // its table, a name and code that disagree.
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
                                            int code_page = ActiveCodePage());
+
+// The image the JSON `text` describes: parses it, then builds it as above.
+// Returns nullptr and fills `fault` when the text is no JSON or the image is
+// refused.
+std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
+                                               int code_page = ActiveCodePage());
 
 }  // namespace velmark::cpftool

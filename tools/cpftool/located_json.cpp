@@ -79,6 +79,11 @@ bool Encloses(std::string_view path, std::string_view target) {
     return target[path.size()] == '.' || target[path.size()] == '[';
 }
 
+// Values are written out recursively (a refusal quotes the value it refuses),
+// so a text nested deep enough would exhaust the stack. A pattern file's JSON
+// is seven levels deep; anything far deeper is refused while parsing.
+constexpr std::size_t kMaxDepth = 64;
+
 // Receives the parser's SAX events. It does one of two jobs: build the
 // document (and refuse repeated keys), or find the line of one path without
 // building anything.
@@ -207,8 +212,13 @@ class SaxWalker {
     }
 
     bool Open(Json&& container) {
-        const bool is_object = container.is_object();
         std::string path = NextPath();
+        if (stack_.size() >= kMaxDepth) {
+            return Fail(std::move(path), LineNow(),
+                        "malformed JSON: nested more than " + std::to_string(kMaxDepth) +
+                            " levels deep");
+        }
+        const bool is_object = container.is_object();
         bool go_on;
         Json* placed = Place(std::move(container), go_on);
         stack_.push_back({placed, std::move(path), is_object, 0, {}});

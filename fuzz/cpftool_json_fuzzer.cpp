@@ -1,0 +1,40 @@
+// Gives any byte string to the JSON reader of "cpftool build". It must
+// refuse or accept without crashing or throwing; a refusal names a line of
+// the text; an accepted image, dumped and read again, gives the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "document/pattern_file.h"
+#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/json_text.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmark::cpftool;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    JsonFault fault;
+    const auto image = ReadImageFromJson(text, fault);
+    if (!image) {
+        Check(fault.line >= 1 && !fault.message.empty());
+        return 0;
+    }
+    const std::string dumped = PrettyJson(DumpToJson(*image));
+    JsonFault again_fault;
+    const auto again = ReadImageFromJson(dumped, again_fault);
+    Check(again != nullptr);
+    const auto before = velmark::ImageBytes(*image);
+    const auto after = velmark::ImageBytes(*again);
+    Check(std::memcmp(before.data(), after.data(), before.size()) == 0);
+    return 0;
+}
