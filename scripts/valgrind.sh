@@ -90,8 +90,7 @@ choose_file "$editor" "Save As" "$work/out.cpf"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 keys Escape
-wait_window "$editor" "Quit" >/dev/null
-keys Return                               # Yes
+answer_yes "$(wait_window "$editor" "Quit")"
 status=0
 timeout "$WAIT_SECONDS" tail --pid="$editor" -f /dev/null || fail "the editor did not exit"
 wait "$editor" || status=$?

@@ -136,14 +136,20 @@ choose_file() {
   wait_window_gone "$dialog"
 }
 
+# answer_yes BOX: Enter on a question box once it has the keyboard; a slow
+# program maps the box before it takes keys.
+answer_yes() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  keys Return
+}
+
 # quit_editor PID WID: Escape, Yes to "Quit", and the editor ends with
 # status 1. The caller's shell must have started PID.
 quit_editor() {
   local pid=$1 wid=$2 status=0
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   keys Escape
-  wait_window "$pid" "Quit" >/dev/null
-  keys Return
+  answer_yes "$(wait_window "$pid" "Quit")"
   timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
   wait "$pid" || status=$?
   [ "$status" -eq 1 ] || fail "exit status $status, expected 1"

@@ -73,8 +73,7 @@ xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
 replace_text "$work/keep.cpf"
 keys Return
-wait_new_window "$editor" "Save As" "$dialog" >/dev/null     # replace it?
-keys Return                                                  # Yes
+answer_yes "$(wait_new_window "$editor" "Save As" "$dialog")"  # replace it? Yes
 wait_window_gone "$dialog"
 dismiss_message "$editor"
 quit_editor "$editor" "$wid"

@@ -46,16 +46,8 @@ wait_window_gone "$name_dialog"
 click_rect 285 435 35 15                  # SAVE
 choose_file "$editor" "Save As" "$work/out.cpf"
 
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-keys Escape
-question=$(wait_window "$editor" "Quit")
-keys Return                               # Yes
-status=0
-timeout "$WAIT_SECONDS" tail --pid="$editor" -f /dev/null || fail "the editor did not exit"
-wait "$editor" || status=$?
+quit_editor "$editor" "$wid"               # Escape, Yes
 editor=""
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-: "$question"
 
 [ "$(stat -c %s out.cpf)" -eq "$PATTERN_FILE_SIZE" ] || fail "out.cpf is not $PATTERN_FILE_SIZE bytes"
 expect_diff in.cpf out.cpf "$(cat <<'TXT'
