@@ -37,15 +37,25 @@ class ListBox : public QListWidget {
         const QList<QModelIndex> rows = selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
+    // Only the list's own signals are held back: the view still hears the
+    // selection model and repaints just the rows whose selection changed.
+    // The parent hears of the user's selections alone (Notify).
     void Select(int index) {
         const QSignalBlocker block(this);
-        const QSignalBlocker block_selection(selectionModel());
         if (index < 0) {
             clearSelection();
             return;
         }
         setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
         scrollToItem(item(index));
+    }
+    // After a row has gone the view lays out and repaints every row anyway;
+    // telling it which rows lost the selection would only make it lay out
+    // at once.
+    void ClearSelectionUnseen() {
+        const QSignalBlocker block(this);
+        const QSignalBlocker block_selection(selectionModel());
+        clearSelection();
         viewport()->update();
     }
 
@@ -110,7 +120,7 @@ LRESULT DeleteAt(ListBox& list, int index) {
     }
     // Removing the selected string leaves no selection.
     if (was_selected)
-        list.Select(-1);
+        list.ClearSelectionUnseen();
     return list.items.Count();
 }
 
