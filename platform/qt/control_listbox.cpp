@@ -37,16 +37,17 @@ class ListBox : public QListWidget {
         const QList<QModelIndex> rows = selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
+    // Only the list's own signals are held back: the view still hears the
+    // selection model and repaints just the rows whose selection changed.
+    // The parent hears of the user's selections alone (Notify).
     void Select(int index) {
         const QSignalBlocker block(this);
-        const QSignalBlocker block_selection(selectionModel());
         if (index < 0) {
             clearSelection();
             return;
         }
         setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
         scrollToItem(item(index));
-        viewport()->update();
     }
 
   protected:
@@ -98,19 +99,25 @@ LRESULT InsertAt(ListBox& list, int index, std::string text) {
     return index;
 }
 
+// Removing the selected string leaves no selection: the selection goes with
+// its row. Qt would move its keyboard caret off a row that goes by selecting
+// the row it lands on, so the caret is taken off first and put back on the
+// row that takes the old one's place, without selecting it.
 LRESULT DeleteAt(ListBox& list, int index) {
     if (!list.items.Has(index))
         return LB_ERR;
-    const bool was_selected = list.Selected() == index;
-    {
-        const QSignalBlocker block(&list);
-        const QSignalBlocker block_selection(list.selectionModel());
-        delete list.takeItem(index);
-        list.items.Remove(index);
+    const QSignalBlocker block(&list);
+    QItemSelectionModel& selection = *list.selectionModel();
+    const QSignalBlocker block_selection(&selection);
+    const bool caret_goes = list.currentRow() == index;
+    if (caret_goes)
+        selection.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    delete list.takeItem(index);
+    list.items.Remove(index);
+    if (caret_goes && list.count() > 0) {
+        selection.setCurrentIndex(list.model()->index(std::min(index, list.count() - 1), 0),
+                                  QItemSelectionModel::NoUpdate);
     }
-    // Removing the selected string leaves no selection.
-    if (was_selected)
-        list.Select(-1);
     return list.items.Count();
 }
 

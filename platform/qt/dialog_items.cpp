@@ -1,6 +1,6 @@
 // The calls that reach a dialog's controls by identifier.
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "platform/qt/layer.h"
@@ -84,10 +84,10 @@ UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed)
 
 BOOL WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
     char text[16];
-    if (is_signed)
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    else
-        std::snprintf(text, sizeof text, "%u", value);
+    const auto written = is_signed
+                             ? std::to_chars(text, text + sizeof text - 1, static_cast<int>(value))
+                             : std::to_chars(text, text + sizeof text - 1, value);
+    *written.ptr = '\0';
     return SetDlgItemTextA(dialog, id, text);
 }
 

@@ -1,19 +1,44 @@
 // Text crossing the layer: the A functions move bytes in the process's ANSI
 // code page; Qt holds Unicode.
+#include <algorithm>
 #include <cstring>
 
 #include "document/codepage.h"
 #include "platform/qt/layer.h"
 
 namespace velmark::win {
+namespace {
+
+// Windows-1252 keeps ASCII as it is, and nearly every text crossing the
+// layer (numbers, labels) is ASCII: such text needs no trip through UTF-8.
+bool AsciiInCp1252(std::string_view ansi) {
+    return ActiveCodePage() == 1252 && std::all_of(ansi.begin(), ansi.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80;
+           });
+}
+
+bool AsciiInCp1252(const QString& text) {
+    return ActiveCodePage() == 1252 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+}  // namespace
 
 QString FromAnsi(std::string_view ansi) {
     // Text stops at its first NUL, as a C string does.
     ansi = ansi.substr(0, std::min(ansi.size(), ansi.find('\0')));
+    if (AsciiInCp1252(ansi))
+        return QString::fromLatin1(ansi.data(), static_cast<qsizetype>(ansi.size()));
     return QString::fromStdString(AnsiToUtf8(ansi));
 }
 
 std::optional<std::string> ToAnsiExact(const QString& text) {
+    if (AsciiInCp1252(text)) {
+        std::string out(static_cast<std::size_t>(text.size()), '\0');
+        std::transform(text.begin(), text.end(), out.begin(),
+                       [](QChar c) { return static_cast<char>(c.unicode()); });
+        return out;
+    }
     return Utf8ToAnsi(text.toStdString());
 }
 

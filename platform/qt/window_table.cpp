@@ -8,7 +8,8 @@
 //   [SECTION] Destruction
 //   [SECTION] Creation call
 #include <QWindow>
-#include <map>
+#include <algorithm>
+#include <unordered_map>
 
 #include "platform/qt/layer.h"
 #include "platform/qt/plain_window.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr char kHandleProperty[] = "velmark_hwnd";
 
 struct Table {
-    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    // Hashed: every message looks its window up, often several times over.
+    std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
     // Handles are never reused, so a stale handle can not reach a new window.
     std::uintptr_t next = 0x10010;
     HWND desktop = nullptr;
@@ -32,6 +34,20 @@ struct Table {
 Table& TheTable() {
     static Table table;
     return table;
+}
+
+// Handles grow with each new window, so their order is the creation order.
+template <typename Keep>
+std::vector<HWND> HandlesInCreationOrder(Keep keep) {
+    std::vector<HWND> handles;
+    for (auto& [key, w] : TheTable().windows) {
+        if (keep(*w))
+            handles.push_back(w->handle);
+    }
+    std::sort(handles.begin(), handles.end(), [](HWND a, HWND b) {
+        return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+    });
+    return handles;
 }
 
 HWND NewHandle() {
@@ -186,12 +202,7 @@ void ReleaseAllWindows() {
 }
 
 std::vector<HWND> TopLevelWindows() {
-    std::vector<HWND> result;
-    for (auto& [key, w] : TheTable().windows) {
-        if (!IsChild(*w) && w->widget)
-            result.push_back(w->handle);
-    }
-    return result;
+    return HandlesInCreationOrder([](const Window& w) { return !IsChild(w) && w.widget; });
 }
 
 //-----------------------------------------------------------------------------
@@ -263,12 +274,8 @@ HWND CreateWindowFromParams(const CreateParams& p) {
 namespace {
 
 std::vector<HWND> OwnedWindows(HWND owner) {
-    std::vector<HWND> owned;
-    for (auto& [key, w] : TheTable().windows) {
-        if (!IsChild(*w) && w->parent == owner)
-            owned.push_back(w->handle);
-    }
-    return owned;
+    return HandlesInCreationOrder(
+        [owner](const Window& w) { return !IsChild(w) && w.parent == owner; });
 }
 
 // The platform tells the window first, then its children.

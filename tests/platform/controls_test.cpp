@@ -112,6 +112,38 @@ TEST_F(ControlsTest, ListBoxMessagesKeepSortedPlaceAndIndices) {
     });
 }
 
+// A list without a selection keeps none through deletions, whichever row
+// the widget's keyboard caret stood on.
+TEST_F(ControlsTest, ListBoxWithoutSelectionGainsNoneByDeletion) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kCommandList;
+        for (const int caret : {0, 1, 3}) {
+            SCOPED_TRACE(caret);
+            Send(dialog, id, LB_RESETCONTENT);
+            FillList(dialog, id, {"0 a", "1 b", "2 c", "3 d"});
+            // Selecting a row and then none leaves the widget's caret on the row.
+            Send(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(caret));
+            Send(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(-1));
+            for (int left = 3; left > 0; --left) {
+                EXPECT_EQ(
+                    Send(dialog, id, LB_DELETESTRING, static_cast<WPARAM>(std::min(caret, left))),
+                    left);
+                EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), LB_ERR) << left;
+            }
+        }
+        EXPECT_TRUE(recorder_.Commands(LBN_SELCHANGE).empty());
+
+        // The caret stays at the deleted row's index: the next key goes on from there.
+        Send(dialog, id, LB_RESETCONTENT);
+        FillList(dialog, id, {"0 a", "1 b", "2 c", "3 d"});
+        Send(dialog, id, LB_SETCURSEL, 1);
+        Send(dialog, id, LB_DELETESTRING, 1);
+        QTest::keyClick(Control(dialog, id), Qt::Key_Down);
+        EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), 2);
+        EXPECT_EQ(ListText(dialog, id, 2), "3 d");
+    });
+}
+
 // Deleting a string and inserting one at the same index is how a program
 // rewrites it; the pair must read and show as the two calls one by one would.
 TEST_F(ControlsTest, ListBoxStringRewrittenInPlaceReadsAndShowsAsDeleteThenInsert) {
@@ -122,15 +154,17 @@ TEST_F(ControlsTest, ListBoxStringRewrittenInPlaceReadsAndShowsAsDeleteThenInser
         struct Case {
             int selected, rewritten, selection_after;
         };
-        for (const Case c : {Case{1, 1, LB_ERR}, Case{2, 1, 2}, Case{0, 3, 0}, Case{3, 3, LB_ERR}}) {
+        for (const Case c :
+             {Case{1, 1, LB_ERR}, Case{2, 1, 2}, Case{0, 3, 0}, Case{3, 3, LB_ERR}}) {
             SCOPED_TRACE(::testing::Message() << c.selected << " " << c.rewritten);
             Send(dialog, id, LB_RESETCONTENT);
             FillList(dialog, id, {"0 a", "1 b", "2 c", "3 d"});
             Send(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(c.selected));
             list->item(c.rewritten)->setData(Qt::UserRole, 7);
             EXPECT_EQ(Send(dialog, id, LB_DELETESTRING, static_cast<WPARAM>(c.rewritten)), 3);
-            EXPECT_EQ(Send(dialog, id, LB_INSERTSTRING, static_cast<WPARAM>(c.rewritten), Text("new")),
-                      c.rewritten);
+            EXPECT_EQ(
+                Send(dialog, id, LB_INSERTSTRING, static_cast<WPARAM>(c.rewritten), Text("new")),
+                c.rewritten);
             EXPECT_EQ(Send(dialog, id, LB_GETCOUNT), 4);
             EXPECT_EQ(ListText(dialog, id, c.rewritten), "new");
             EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), c.selection_after);
