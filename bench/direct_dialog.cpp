@@ -284,6 +284,9 @@ void DirectEditor::RefreshCommandLabels() {
             item->setText(text);
     }
     commands_->setCurrentRow(state_.current_row);
+    // The new texts don't reach the screen by themselves while the list's
+    // signals are blocked; the editor's list shows them, so this one must too.
+    commands_->viewport()->update();
 }
 
 //-----------------------------------------------------------------------------
