@@ -1,5 +1,4 @@
 // The calls that reach a dialog's controls by identifier.
-#include <cerrno>
 #include <charconv>
 #include <limits>
 

@@ -172,13 +172,12 @@ TEST_F(ControlsTest, ListBoxStringRewrittenInPlaceReadsAndShowsAsDeleteThenInser
             EXPECT_EQ(list->item(c.rewritten)->text(), "new");
             EXPECT_FALSE(list->item(c.rewritten)->data(Qt::UserRole).isValid());
         }
-        // A deletion followed by anything else takes the row out of the widget too.
+        // A deletion alone takes the row out of the widget at once.
         Send(dialog, id, LB_DELETESTRING, 0);
         EXPECT_EQ(Send(dialog, id, LB_GETCOUNT), 3);
         EXPECT_EQ(list->count(), 3);
         EXPECT_EQ(list->item(0)->text(), "1 b");
         Send(dialog, id, LB_DELETESTRING, 2);
-        QCoreApplication::sendPostedEvents();  // or any event Qt delivers to the list
         EXPECT_EQ(list->count(), 2);
         EXPECT_TRUE(recorder_.Commands(LBN_SELCHANGE).empty());
     });
