@@ -60,10 +60,16 @@ wait_new_window() {
 
 # wait_window_gone ID: waits until the window is unmapped or destroyed.
 wait_window_gone() {
-  local id=$1 deadline=$((SECONDS + WAIT_SECONDS))
+  gone_within "$1" "$WAIT_SECONDS" || fail "window $1 still open after ${WAIT_SECONDS}s"
+}
+
+# gone_within ID SECONDS: whether the window is unmapped or destroyed within
+# that time.
+gone_within() {
+  local id=$1 deadline=$((SECONDS + $2))
   while xdotool getwindowname "$id" >/dev/null 2>&1 &&
     xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; do
-    [ $SECONDS -lt $deadline ] || fail "window $id still open after ${WAIT_SECONDS}s"
+    [ $SECONDS -lt $deadline ] || return 1
     sleep 0.05
   done
 }
@@ -124,16 +130,21 @@ replace_text() {
 }
 
 # choose_file PID TITLE PATH: fills the file dialog of that title with a
-# path and confirms it.
+# path and confirms it. The dialog lists its folder after it is mapped, and
+# on a loaded machine keys typed before it settles can go astray: when the
+# dialog is still open after half the wait, the path is typed once more.
 choose_file() {
-  local dialog
+  local dialog attempt
   dialog=$(wait_window "$1" "$2")
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  # The dialog lists its folder after it is mapped; let it settle before typing.
-  sleep "${SETTLE_SECONDS:-0.5}"
-  replace_text "$3"
-  keys Return
-  wait_window_gone "$dialog"
+  for attempt in 1 2; do
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0  # gone meanwhile
+    sleep "${SETTLE_SECONDS:-0.5}"
+    replace_text "$3"
+    keys Return
+    gone_within "$dialog" $((WAIT_SECONDS / 2)) && return 0
+    echo "file dialog $dialog still open after typing $3 (attempt $attempt)" >&2
+  done
+  fail "file dialog \"$2\" did not take $3"
 }
 
 # answer_yes BOX: Enter on a question box once it has the keyboard; a slow
