@@ -18,7 +18,7 @@ if [ "${1:-}" != "--inside" ]; then
   VELMARK_BUILD_DIR="$root/build" "$root/scripts/build.sh"
   mkdir -p "$root/build/valgrind"
   rm -f "$root/build/valgrind"/memcheck.*.log
-  exec xvfb-run -a -s "-screen 0 1800x1024x24" bash "$0" --inside \
+  exec "$root/tests/e2e/in_xvfb.sh" 1800x1024x24 bash "$0" --inside \
     "$root/build/shell/velmark" "$root/build/tools/cpftool/cpftool" "$root/build/valgrind"
 fi
 
