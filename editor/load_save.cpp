@@ -1,6 +1,7 @@
 #include "editor/load_save.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,16 +195,18 @@ FileResult ReadPatternFile(const char* path) {
         return Failed(ERROR_SUCCESS,
                       "The file is longer than a pattern file (193,388 bytes), so it is not one.");
     }
-    std::vector<unsigned char> bytes(size + 1);  // +1: a valid address even for an empty file
+    // Not zeroed first: the read fills what is used. +1: a valid address
+    // even for an empty file.
+    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(size + 1);
     SetLastError(ERROR_SUCCESS);
-    const DWORD count = ReadFileBytes(file.get(), bytes.data(), size);
+    const DWORD count = ReadFileBytes(file.get(), bytes.get(), size);
     const DWORD error = GetLastError();
     file.Close();
     if (count != size) {
         return Failed(error,
                       error == ERROR_SUCCESS ? "The file could not be read to its end." : nullptr);
     }
-    ReplaceFromBytes(TheDocument(), bytes.data(), count);
+    ReplaceFromBytes(TheDocument(), bytes.get(), count);
     return FileResult{};
 }
 
