@@ -3,13 +3,14 @@
 # screen SCREEN such as 1800x1024x24) and ends the server after it; the exit
 # status is COMMAND's. The server picks a free display number itself
 # (-displayfd), so servers that other runs start at the same moment never
-# take the same one, as those of `xvfb-run -a` can.
+# take the same one, as those of `xvfb-run -a` can. No reset when the last
+# client goes: a program started just then would find no server.
 set -euo pipefail
 screen=$1
 shift
 
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$number_file"' EXIT
 
