@@ -9,6 +9,7 @@
 
 class QWidget;
 class QFileDialog;
+class QRect;
 
 namespace velmark::testing {
 
@@ -21,6 +22,9 @@ HWND HandleOf(const QWidget* widget);
 // a message box or a file dialog), after its window is shown; `modal` is
 // that window. Actions queue up: each loop takes the next one.
 void RunInNextModalLoop(std::function<void(HWND modal)> action);
+// Where a trackbar's thumb stands, in its widget's coordinates, as the
+// trackbar itself hit-tests a press; empty for another window.
+QRect TrackbarThumb(HWND trackbar);
 // The Qt file dialog behind the handle a file dialog's modal loop gets, or
 // nullptr.
 QFileDialog* FileDialogOf(HWND modal);

@@ -59,6 +59,11 @@ class Trackbar : public QSlider {
         page_set_ = true;
         setPageStep(page);
     }
+    // Where the thumb is, as the mouse handling sees it.
+    QRect HandleRect() const {
+        const QStyleOptionSlider option = Options();
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -140,10 +145,6 @@ class Trackbar : public QSlider {
         QStyleOptionSlider option;
         initStyleOption(&option);
         return option;
-    }
-    QRect HandleRect() const {
-        const QStyleOptionSlider option = Options();
-        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     }
     int ValueAt(int pixel) const {
         const QStyleOptionSlider option = Options();
@@ -228,6 +229,11 @@ QWidget* MakeTrackbar(Window& w, QWidget* parent) {
 }
 
 }  // namespace
+
+QRect TrackbarThumbRect(HWND hwnd) {
+    const Trackbar* bar = TrackbarOf(hwnd);
+    return bar ? bar->HandleRect() : QRect();
+}
 
 void RegisterTrackbarClass() {
     AddClass(WindowClass{TRACKBAR_CLASSA, 0, TrackbarProc, nullptr, nullptr, nullptr, nullptr,

@@ -153,6 +153,8 @@ void RegisterEditClass();
 void RegisterListBoxClass();
 void RegisterComboBoxClass();
 void RegisterTrackbarClass();
+// A trackbar's thumb in its widget's coordinates; empty for another window.
+QRect TrackbarThumbRect(HWND hwnd);
 void RegisterDialogClass();
 void EnsureBuiltinClasses();
 

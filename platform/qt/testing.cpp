@@ -17,6 +17,10 @@ HWND HandleOf(const QWidget* widget) {
     return win::HandleOfWidget(widget);
 }
 
+QRect TrackbarThumb(HWND trackbar) {
+    return win::TrackbarThumbRect(trackbar);
+}
+
 void RunInNextModalLoop(std::function<void(HWND modal)> action) {
     win::QueueModalHook(std::move(action));
 }

@@ -8,9 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRect>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
@@ -152,30 +151,10 @@ void ChooseComboEntry(HWND dialog, int id, int index) {
     EXPECT_EQ(ComboSelection(dialog, id), index) << id;
 }
 
-namespace {
-
-QRect HandleRect(QSlider* slider) {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.tickPosition = slider->tickPosition();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
-                                           slider);
-}
-
-}  // namespace
-
 void DragTrackbar(HWND dialog, int id, int position) {
     auto* slider = qobject_cast<QSlider*>(Control(dialog, id));
     ASSERT_NE(slider, nullptr) << id;
-    QPoint at = HandleRect(slider).center();
+    QPoint at = testing::TrackbarThumb(GetDlgItem(dialog, id)).center();
     QTest::mousePress(slider, Qt::LeftButton, {}, at);
     const int step = position > TrackbarPosition(dialog, id) ? 1 : -1;
     while (TrackbarPosition(dialog, id) != position && at.x() >= 0 && at.x() < slider->width()) {

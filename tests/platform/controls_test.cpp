@@ -4,11 +4,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QRect>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QtTest/QTest>
 
 #include "document/codepage.h"
@@ -267,18 +266,6 @@ TEST_F(ControlsTest, ComboBoxIsOneLineHighAndDropsDownToItsRectangle) {
 // Trackbar
 //-----------------------------------------------------------------------------
 
-QRect HandleRect(QSlider* slider) {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.tickPosition = slider->tickPosition();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
-                                           slider);
-}
 
 std::vector<WORD> ScrollCodes(const Recorder& recorder) {
     std::vector<WORD> codes;
@@ -290,7 +277,8 @@ std::vector<WORD> ScrollCodes(const Recorder& recorder) {
 TEST_F(ControlsTest, TrackbarDragReportsTrackingWithTheNewPositionThenReleaseAndEnd) {
     InEditor([&](HWND dialog) {
         auto* slider = static_cast<QSlider*>(Control(dialog, ids::kFrequencyTrackbar));
-        const QPoint grip = HandleRect(slider).center();
+        const QPoint grip =
+            testing::TrackbarThumb(GetDlgItem(dialog, ids::kFrequencyTrackbar)).center();
         QTest::mousePress(slider, Qt::LeftButton, {}, grip);
         QTest::mouseMove(slider, grip + QPoint(slider->width() / 3, 0));
         QTest::mouseRelease(slider, Qt::LeftButton, {}, grip + QPoint(slider->width() / 3, 0));
