@@ -240,10 +240,12 @@ FileResult WritePatternFile(const char* path) {
 //-----------------------------------------------------------------------------
 
 void LoadDocument(HWND dialog) {
-    const char* path = ShowOpenDialog(dialog, kOpenFilter);
-    if (path == nullptr) {
-        return;
+    if (const char* path = ShowOpenDialog(dialog, kOpenFilter)) {
+        LoadDocumentFrom(dialog, path);
     }
+}
+
+void LoadDocumentFrom(HWND dialog, const char* path) {
     if (!FitsFileName(path)) {
         ReportLoadFailure(dialog, path, kPathTooLong);
         return;

@@ -206,6 +206,7 @@ inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT MM_MCINOTIFY = 0x03B9;
 inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT WM_APP = 0x8000;  // from here on, a program's own messages
 
 // Key state in the wParam of mouse messages.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
