@@ -66,9 +66,19 @@ done
 gio mime application/x-velmark-cpf | grep -q '^Default application for .*: velmark.desktop$' ||
   fail "velmark is not the program for pattern files: $(gio mime application/x-velmark-cpf)"
 
-# The installed programs run, and tell their version without a display.
+# The installed programs run, and answer on the command line without a
+# display.
+headless() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
+}
 for program in velmark cpftool; do
-  said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/$program" --version)
+  said=$(headless "$prefix/bin/$program" --version)
   [ "$said" = "$program $version" ] || fail "$program --version said: $said"
 done
+headless "$prefix/bin/velmark" --help | grep -q '^Usage: velmark \[FILE\]$' || fail "velmark --help"
+status=0
+headless "$prefix/bin/velmark" --bogus boss.cpf >"$prefix/out" 2>"$prefix/err" || status=$?
+[ "$status" -eq 2 ] || fail "an unknown option exits $status"
+[ ! -s "$prefix/out" ] || fail "an unknown option printed on standard output"
+grep -q "^velmark: unknown option '--bogus'$" "$prefix/err" || fail "unknown option: $(cat "$prefix/err")"
 echo "1 passed, 0 failed"
