@@ -13,9 +13,10 @@ constexpr char kHelp[] =
     "Usage: velmark [FILE]\n"
     "Edit the behaviour patterns of the computer-controlled opponent (.cpf files).\n"
     "\n"
-    "  FILE       a pattern file to open at start, as LOAD would open it\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  FILE        a pattern file to open at start, as LOAD would open it\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          what follows is a file, even if it starts with a dash\n"
     "\n"
     "The editor opens one file at a time. A file that cannot be opened brings a\n"
     "message naming it and the reason, and the editor starts empty.\n"
@@ -65,7 +66,7 @@ std::string FullPath(const std::string& path) {
     }
     const DWORD needed = GetCurrentDirectoryA(0, nullptr);
     if (needed == 0) {
-        return path;  // the open then fails on the relative path and says so
+        return path;  // still names the file from here, as long as nothing moves away
     }
     std::string folder(needed, '\0');
     const DWORD length = GetCurrentDirectoryA(needed, folder.data());
