@@ -63,8 +63,9 @@ for file in boss.cpf LOUD.CPF; do
     sed -n 's/^ *standard::content-type: //p')
   [ "$type" = "application/x-velmark-cpf" ] || fail "$file is taken for $type"
 done
-gio mime application/x-velmark-cpf | grep -q '^Default application for .*: velmark.desktop$' ||
-  fail "velmark is not the program for pattern files: $(gio mime application/x-velmark-cpf)"
+handlers=$(gio mime application/x-velmark-cpf)
+grep -q '^Default application for .*: velmark.desktop$' <<<"$handlers" ||
+  fail "velmark is not the program for pattern files: $handlers"
 
 # The installed programs run, and answer on the command line without a
 # display.
@@ -75,7 +76,8 @@ for program in velmark cpftool; do
   said=$(headless "$prefix/bin/$program" --version)
   [ "$said" = "$program $version" ] || fail "$program --version said: $said"
 done
-headless "$prefix/bin/velmark" --help | grep -q '^Usage: velmark \[FILE\]$' || fail "velmark --help"
+help=$(headless "$prefix/bin/velmark" --help)
+grep -q '^Usage: velmark \[FILE\]$' <<<"$help" || fail "velmark --help: $help"
 status=0
 headless "$prefix/bin/velmark" --bogus boss.cpf >"$prefix/out" 2>"$prefix/err" || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option exits $status"

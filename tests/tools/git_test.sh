@@ -43,19 +43,20 @@ $2"
 # diff: a change of params[2] of pattern 12 row 3 and a new name.
 poke boss.cpf $(($(row_offset 12 3) + 6)) '\x07'  # params[2] = 7
 poke boss.cpf "$(name_offset 40)" 'Dash'
-changed=$(git diff boss.cpf | grep '^[-+] ')
+changed=$(git diff boss.cpf | grep '^[-+] ' || true)
 expect_lines "git diff" "$changed" '-          "params": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
 +          "params": [0, 0, 7, 0, 0, 0, 0, 0, 0, 0],
 -      "name": "",
 +      "name": "Dash",'
 # The hunk of a row names its pattern in its header and shows the row; a
 # name stands right under its pattern's index.
-git diff boss.cpf | grep -q '^@@ .* @@ *"index": 12$' || fail "the hunk does not name pattern 12"
-git diff boss.cpf | grep -q '^ *"row": 3,$' || fail "the changed row is not in sight"
-git diff boss.cpf | grep -B2 '^+ *"name": "Dash",$' | grep -q '^ *"index": 40,$' ||
+shown=$(git diff boss.cpf)
+grep -q '^@@ .* @@ *"index": 12$' <<<"$shown" || fail "the hunk does not name pattern 12"
+grep -q '^ *"row": 3,$' <<<"$shown" || fail "the changed row is not in sight"
+grep -B2 '^+ *"name": "Dash",$' <<<"$shown" | grep -q '^ *"index": 40,$' ||
   fail "the renamed pattern is not in sight"
 git commit -qam "pattern 12 hits harder; pattern 40 named"
-logged=$(git log -p -1 boss.cpf | grep '^[-+] ')
+logged=$(git log -p -1 boss.cpf | grep '^[-+] ' || true)
 expect_lines "git log -p" "$logged" "$changed"
 git reset -q --hard HEAD~1
 
