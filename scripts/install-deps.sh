@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libx11-dev libxdamage-dev time
   valgrind
-  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
 )
 
 missing=()
