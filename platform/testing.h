@@ -31,6 +31,9 @@ QFileDialog* FileDialogOf(HWND modal);
 // Ends every running modal loop at once (a test's guard against a hang);
 // DialogBoxParamA then returns -1.
 void AbandonModalLoops();
+// The pixel size the layer gives its dialog font on a screen whose available
+// area is this large (device-independent pixels).
+int DialogFontPixelsFor(int available_width, int available_height);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls.
 void ResetLayer();

@@ -23,29 +23,78 @@ namespace velmark::win {
 // [SECTION] Dialog font and units
 //-----------------------------------------------------------------------------
 
+namespace {
+
 // The templates carry no font, so the layer's own sets the dialog unit: a
 // plain sans at a size where every text of the editor fits its rectangle.
-const QFont& DialogFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(14);
-        f.setStyleHint(QFont::SansSerif);
-        f.setHintingPreference(QFont::PreferFullHinting);
-        return f;
-    }();
-    return font;
+constexpr int kDialogFontPixels = 14;
+// Smaller than this, the labels get hard to read: a screen too small for
+// the dialogs even at this size gets them larger than itself.
+constexpr int kSmallestDialogFontPixels = 10;
+// What a window manager puts round a dialog, its title bar and borders,
+// which are not known before the dialog is shown: room for a generous one.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+QFont DialogFontOfSize(int pixels) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setStyleHint(QFont::SansSerif);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
 }
 
 // The platform's way: the average width of the 52 letters, rounded, and
-// the font's height. Measured once: the font never changes, and every
-// control of a template asks.
+// the font's height.
+QSize BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+QSize UnitsToPixels(const QSize& base, int cx, int cy) {
+    return QSize(cx * base.width() / 4, cy * base.height() / 8);
+}
+
+// The largest of the program's dialogs, in dialog units.
+QSize LargestTemplate() {
+    QSize largest;
+    for (const resources::DialogTemplate* t : resources::AllDialogTemplates())
+        largest = largest.expandedTo(QSize(t->cx, t->cy));
+    return largest;
+}
+
+QSize AvailableArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+}  // namespace
+
+int DialogFontPixelsFor(const QSize& available) {
+    const QSize largest = LargestTemplate();
+    const QSize room = available - QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    for (int pixels = kDialogFontPixels; pixels > kSmallestDialogFontPixels; --pixels) {
+        const QSize need =
+            UnitsToPixels(BaseUnitsOf(DialogFontOfSize(pixels)), largest.width(), largest.height());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return pixels;
+    }
+    return kSmallestDialogFontPixels;
+}
+
+// One font for every dialog of the run, as the system's is, chosen once for
+// the screen the program starts on: the largest size up to the layer's own
+// at which the program's largest dialog, with its frame, fits the screen's
+// available area. Measured once: every control of a template asks.
+const QFont& DialogFont() {
+    static const QFont font = DialogFontOfSize(DialogFontPixelsFor(AvailableArea()));
+    return font;
+}
+
 QSize DialogBaseUnits() {
-    static const QSize units = [] {
-        const QFontMetrics metrics(DialogFont());
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        return QSize((letters / 26 + 1) / 2, metrics.height());
-    }();
+    static const QSize units = BaseUnitsOf(DialogFont());
     return units;
 }
 

@@ -29,6 +29,10 @@ QFileDialog* FileDialogOf(HWND modal) {
     return qobject_cast<QFileDialog*>(WidgetOf(modal));
 }
 
+int DialogFontPixelsFor(int available_width, int available_height) {
+    return win::DialogFontPixelsFor(QSize(available_width, available_height));
+}
+
 void AbandonModalLoops() {
     win::AbandonModalLoops();
 }
