@@ -26,10 +26,22 @@ frame_extents() {
   echo "${extents:-0 0 0 0}"
 }
 
+# client_geometry ID: sets X Y WIDTH HEIGHT of the window's client area in
+# root coordinates, as the X server has it (a framed window's position from
+# xdotool counts the frame twice).
+client_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
 # expect_on_screen ID NAME: the window and its frame lie wholly on the screen.
 expect_on_screen() {
   local left right top bottom
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  client_geometry "$1"
   read -r left right top bottom <<<"$(frame_extents "$1")"
   echo "$2: ${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom, screen ${SCREEN_W}x${SCREEN_H}"
   [ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] ||
@@ -42,7 +54,16 @@ new_pattern_file in.cpf
 
 "$VELMARK" &
 editor=$!
-wid=$(wait_window "$editor" "Velmark English")
+# The editor, not the host window of one pixel that a scale factor makes
+# a few pixels large.
+deadline=$((SECONDS + WAIT_SECONDS))
+while :; do
+  wid=$(wait_window "$editor" "Velmark English")
+  client_geometry "$wid"
+  [ $((WIDTH * HEIGHT)) -lt 10000 ] || break
+  [ $SECONDS -lt $deadline ] || fail "no editor window of process $editor within ${WAIT_SECONDS}s"
+  sleep 0.05
+done
 if [ -n "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id')" ]; then
   # Framed before shown; wait a little for the manager to place it.
   deadline=$((SECONDS + WAIT_SECONDS))
@@ -52,7 +73,11 @@ if [ -n "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id')"
   done
 fi
 expect_on_screen "$wid" "the editor"
-editor_geometry "$wid"
+client_geometry "$wid"
+ED_X=$X
+ED_Y=$Y
+ED_W=$WIDTH
+ED_H=$HEIGHT
 if [ -n "${VELMARK_EXPECT_CLIENT:-}" ]; then
   [ "${ED_W}x${ED_H}" = "$VELMARK_EXPECT_CLIENT" ] ||
     fail "the editor is ${ED_W}x${ED_H}, expected $VELMARK_EXPECT_CLIENT"
@@ -76,8 +101,9 @@ keys Escape                               # closes it; the box keeps the focus
 keys Page_Down
 click_rect 285 435 35 15                  # SAVE
 choose_file "$editor" "Save As" "$work/out.cpf"
-"$CPFTOOL" diff in.cpf out.cpf | grep -q '^pattern 0 row 0 type: 0 .* -> 19 ' ||
-  fail "PageDown did not choose the last type: $("$CPFTOOL" diff in.cpf out.cpf)"
+changes=$("$CPFTOOL" diff in.cpf out.cpf || true)
+grep -q "^pattern 0 row 0 type: 0 .* -> 19 " <<<"$changes" ||
+  fail "PageDown did not choose the last type: $changes"
 
 # N says No, Y says Yes.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
