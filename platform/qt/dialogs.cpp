@@ -36,22 +36,41 @@ constexpr int kSmallestDialogFontPixels = 10;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
 
-QFont DialogFontOfSize(int pixels) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setStyleHint(QFont::SansSerif);
-    f.setHintingPreference(QFont::PreferFullHinting);
-    return f;
+// The layer's own size leaves the 52 letters 97% of the width of 52 dialog
+// units, room with which every text of the editor fits its rectangle.
+constexpr double kLetterShareOfUnit = 0.97;
+
+int LettersWidth(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
 }
+
+}  // namespace
 
 // The platform's way: the average width of the 52 letters, rounded, and
 // the font's height.
 QSize BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((letters / 26 + 1) / 2, metrics.height());
+    return QSize((LettersWidth(metrics) / 26 + 1) / 2, metrics.height());
 }
+
+QFont DialogFontOfSize(int pixels) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setStyleHint(QFont::SansSerif);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    // At smaller sizes the rounding can leave the letters less room in the
+    // unit; they are then set a little closer, so that the texts keep the
+    // room in their rectangles that they have at the layer's own size (which
+    // is within a pixel of the share, and stays as it is).
+    const int letters = LettersWidth(QFontMetrics(f));
+    const double room = BaseUnitsOf(f).width() * kLetterShareOfUnit * 52;
+    if (letters > room + 1)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, (room - letters) / 52);
+    return f;
+}
+
+namespace {
 
 QSize UnitsToPixels(const QSize& base, int cx, int cy) {
     return QSize(cx * base.width() / 4, cy * base.height() / 8);

@@ -205,6 +205,9 @@ const QFont& DialogFont();
 // The pixel size of the dialog font on a screen whose available area is
 // this large (in device-independent pixels).
 int DialogFontPixelsFor(const QSize& available);
+// The dialog font at a pixel size, and the base units of a font.
+QFont DialogFontOfSize(int pixels);
+QSize BaseUnitsOf(const QFont& font);
 QSize DialogBaseUnits();
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
