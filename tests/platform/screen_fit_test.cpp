@@ -46,8 +46,8 @@ TEST(ScreenFit, EveryCaptionFitsItsRectangleAtEverySize) {
         const QFontMetrics metrics(font);
         for (const resources::DialogItemTemplate& item : editor->items) {
             const std::string class_name = item.class_name;
-            const bool check_box = class_name == "button" && (item.style & BS_TYPEMASK) ==
-                                                                 BS_AUTOCHECKBOX;
+            const bool check_box =
+                class_name == "button" && (item.style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
             if (class_name != "static" && !check_box)
                 continue;
             SCOPED_TRACE(::testing::Message() << pixels << " px: " << item.text);
