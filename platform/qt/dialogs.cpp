@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <deque>
 
 #include "platform/qt/dialog_manager.h"
@@ -137,7 +138,9 @@ QPoint DialogPosition(const resources::DialogTemplate& tmpl, HWND owner, const Q
     if (tmpl.style & DS_CENTER) {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        return area.center() - QPoint(size.width() / 2, size.height() / 2);
+        const QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+        // Larger than the screen, it keeps its title bar on it.
+        return QPoint(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
     }
     // A classic dialog's place is relative to its owner's client area.
     if (!(tmpl.style & DS_ABSALIGN) && owner)

@@ -162,6 +162,22 @@ TEST_F(MessageBoxTest, TheBoxIsSizedToItsText) {
     }
 }
 
+TEST_F(MessageBoxTest, ABoxTallerThanTheScreenKeepsItsTopOnIt) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "a line of its own\n";
+    QRect box_rect;
+    testing::RunInNextModalLoop([&](HWND box) {
+        box_rect = testing::WidgetOf(box)->frameGeometry();
+        EndDialog(box, IDOK);
+    });
+    MessageBoxA(owner_, lines.c_str(), "Tall", MB_OK);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_GT(box_rect.height(), screen.height());
+    EXPECT_EQ(box_rect.top(), screen.top());
+    EXPECT_GE(box_rect.left(), screen.left());
+}
+
 TEST_F(MessageBoxTest, TextFitsAndButtonsCarryThePlatformsTexts) {
     std::vector<std::string> texts;
     QSize text_hint, text_size;
