@@ -113,7 +113,11 @@ void SetUpTopLevel(Window& w, bool adopted) {
         widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770"));
         widget->setWindowTitle(FromAnsi(w.text));
     }
-    w.show_text = [widget](const std::string& text) { widget->setWindowTitle(FromAnsi(text)); };
+    w.show_text = [widget](const std::string& text) {
+        widget->setWindowTitle(FromAnsi(text));
+        if (text.empty())
+            ShowEmptyTitle(widget);
+    };
     Window* owner = Find(w.parent);
     if (owner && owner->widget) {
         widget->winId();
