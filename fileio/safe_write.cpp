@@ -97,6 +97,21 @@ std::string FinalName(const char* path, const struct stat& opened) {
     return name;
 }
 
+// A link that a user other than us and the folder's owner made in a sticky
+// folder that everyone may write (/tmp): following it would let that user
+// aim our write at any file we may write. The kernel refuses such links when
+// fs.protected_symlinks is set; we refuse them whatever it is set to.
+bool IsPlantedLink(const char* path) {
+    struct stat link {};
+    struct stat folder {};
+    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode) ||
+        ::stat(kernel::ContainingFolder(path).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared_sticky && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] The temporary file beside it
 //-----------------------------------------------------------------------------
@@ -314,6 +329,9 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
         return Failed(ENOENT, "No file name was given.");
     }
     kernel::IgnoreFileSizeSignal();
+    if (IsPlantedLink(path)) {
+        return Failed(EACCES, "It is a symbolic link that another user made in a shared folder.");
+    }
     // Opening the name itself, not a resolved one, lets the kernel refuse a
     // link that another user planted in a shared sticky folder.
     UniqueFd fd = OpenExisting(path, special);

@@ -78,7 +78,7 @@ NodeKind KindOf(int fd) {
     if (::fstat(fd, &info) != 0) {
         return NodeKind::kOther;
     }
-    return S_ISREG(info.st_mode) ? NodeKind::kFile
+    return S_ISREG(info.st_mode)   ? NodeKind::kFile
            : S_ISDIR(info.st_mode) ? NodeKind::kFolder
                                    : NodeKind::kOther;
 }
