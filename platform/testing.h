@@ -41,7 +41,7 @@ int DialogFontPixelsFor(int available_width, int available_height);
 QFont DialogFontOfPixels(int pixels);
 QSize DialogBaseUnitsOf(const QFont& font);
 // Forgets queued actions and makes the trackbar class unknown again, as
-// before InitCommonControls.
+// before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();
 
 }  // namespace velmark::testing
