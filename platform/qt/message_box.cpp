@@ -3,6 +3,7 @@
 // timers keep ticking while it is open.
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <array>
 #include <limits>

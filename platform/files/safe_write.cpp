@@ -4,7 +4,7 @@
 //   [SECTION] The temporary file beside it
 //   [SECTION] Writing
 //   [SECTION] The routine
-#include "fileio/safe_write.h"
+#include "platform/files/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
