@@ -75,12 +75,15 @@ gone_within() {
 }
 
 # editor_geometry WID: sets ED_X ED_Y ED_W ED_H (client area, root coordinates).
+# Read from xwininfo: under a window manager's frame xdotool counts the
+# frame's offset twice.
 editor_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  ED_X=$X
-  ED_Y=$Y
-  ED_W=$WIDTH
-  ED_H=$HEIGHT
+  local info
+  info=$(xwininfo -id "$1")
+  ED_X=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  ED_Y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  ED_W=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  ED_H=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 
 # du_point X Y: prints the root coordinates of a point given in dialog units.
