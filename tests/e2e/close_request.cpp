@@ -10,7 +10,8 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "direct") != 0 && std::strcmp(argv[1], "manager") != 0)) {
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "direct") != 0 && std::strcmp(argv[1], "manager") != 0)) {
         std::fputs("usage: close_request direct|manager WINDOW\n", stderr);
         return 2;
     }
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     event.xclient.format = 32;
     if (std::strcmp(argv[1], "direct") == 0) {
         event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &event);
     } else {

@@ -19,14 +19,6 @@ if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   managed=1
 fi
 
-wait_keyboard() {
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "window $1 did not get the keyboard within ${WAIT_SECONDS}s"
-    sleep 0.05
-  done
-}
-
 # The windows of a process on the screen, whatever their title or size.
 mapped_windows() {
   echo $(xdotool search --all --onlyvisible --pid "$1" "" 2>/dev/null)

@@ -50,16 +50,6 @@ tab_to() {
   at=$1
 }
 
-# wait_keyboard ID: waits until the window has the keyboard (the X input
-# focus); nothing here gives it the focus.
-wait_keyboard() {
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "window $1 did not get the keyboard within ${WAIT_SECONDS}s"
-    sleep 0.05
-  done
-}
-
 # file_by_keys TITLE PATH: in the file dialog that opened, types the path
 # over the name box's text and presses Enter. The dialog lists its folder
 # after it is mapped, and keys typed before it settles can go astray: when it

@@ -74,6 +74,16 @@ gone_within() {
   done
 }
 
+# wait_keyboard ID: waits until the window has the keyboard (the X input
+# focus); the caller gives it no focus.
+wait_keyboard() {
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "window $1 did not get the keyboard within ${WAIT_SECONDS}s"
+    sleep 0.05
+  done
+}
+
 # editor_geometry WID: sets ED_X ED_Y ED_W ED_H (client area, root coordinates).
 # Read from xwininfo: under a window manager's frame xdotool counts the
 # frame's offset twice.
