@@ -17,8 +17,7 @@ DIALOG_H_DU=475
 # with exactly that title; the largest one when there are several. xdotool
 # matches any one condition unless told --all: the process alone would
 # always find the editor (the largest), and an empty title the root window.
-# The program's 1x1 host window bears the editor's title and shows first, so
-# windows of a single pixel don't count.
+# Windows of a single pixel hold nothing to drive and don't count.
 wait_window() {
   local pid=$1 title=$2 deadline=$((SECONDS + WAIT_SECONDS)) best best_area id geometry
   while :; do
