@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor as the desktop sees it: one window on the screen, the editor,
-# listed once under "Velmark English"; activating it brings the editor
-# forward with the keyboard; close requests (from a window manager, or a
+# listed once under "Velmark English"; coming back to it from another
+# program brings it forward with the keyboard where it was; close requests (from a window manager, or a
 # taskbar through it) ask the exit question, never end the program without
 # it, and while the question is open ask nothing more.
 # Usage (inside an X server): desktop_test.sh VELMARK CPFTOOL
@@ -51,23 +51,31 @@ if [ "$managed" = 1 ]; then
   [ "$(listed_windows "$editor")" = "$wid" ] ||
     fail "the window list holds $(listed_windows "$editor") for the program, not only the editor $wid"
   [ "$(xdotool getwindowname "$wid")" = "Velmark English" ] || fail "the listed window is not titled Velmark English"
-
-  # Another program takes the desktop; activating the editor's entry brings
-  # it back with the keyboard.
-  "$VELMARK" &
-  other=$!
-  other_wid=$(wait_window "$other" "Velmark English")
-  wait_keyboard "$other_wid"
-  xdotool windowactivate "$wid"
-  wait_keyboard "$wid"
-  keys Escape
-  question=$(wait_window "$editor" "Quit")
-  wait_keyboard "$question"
-  keys Tab Return                         # No
-  wait_window_gone "$question"
-  kill "$other"
-  other=""
 fi
+
+# Another program takes the keyboard; coming back to the editor (its entry
+# in the window list, or the window itself without a manager) brings it
+# forward with the keyboard on the control that had it: "LOAD", two Tabs
+# from "Close", whose Space opens the open dialog.
+keys Tab Tab
+"$VELMARK" &
+other=$!
+other_wid=$(wait_window "$other" "Velmark English")
+wait_keyboard "$other_wid"
+if [ "$managed" = 1 ]; then
+  xdotool windowactivate "$wid"
+else
+  xdotool windowfocus "$wid"
+fi
+wait_keyboard "$wid"
+keys space
+dialog=$(wait_window "$editor" "Open")
+wait_keyboard "$dialog"
+keys Escape
+wait_window_gone "$dialog"
+wait_keyboard "$wid"
+kill "$other"
+other=""
 
 # A close request asks the exit question.
 "$CLOSE_REQUEST" direct "$wid"
