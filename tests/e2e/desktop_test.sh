@@ -77,7 +77,9 @@ wait_keyboard "$wid"
 kill "$other"
 other=""
 
-# A close request asks the exit question.
+# A close request asks the exit question; a second one right after it (a
+# double click on the close box) asks nothing more.
+"$CLOSE_REQUEST" direct "$wid"
 "$CLOSE_REQUEST" direct "$wid"
 question=$(wait_window "$editor" "Quit")
 wait_keyboard "$question"
