@@ -1,6 +1,7 @@
 #include "editor/editor_dialog.h"
 
 #include <array>
+#include <utility>
 
 #include "editor/editing_commands.h"
 #include "editor/editor_state.h"
@@ -40,11 +41,37 @@ constexpr std::array<CommandEntry, 14> kCommands = {{
     {ids::kCommandDelete, DeleteCommand},
 }};
 
+// Posted to itself by the dialog at creation when files wait to be opened,
+// so that they open once the dialog is on screen and a message about them
+// has it as its owner.
+constexpr UINT kOpenStartFiles = WM_APP + 1;
+
+std::vector<std::string>& StartFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void OpenStartFiles(HWND dialog) {
+    const std::vector<std::string> files = std::exchange(StartFiles(), {});
+    if (files.size() == 1) {
+        LoadDocumentFrom(dialog, files.front().c_str());
+    } else if (files.size() > 1) {
+        const std::string text = "The editor opens one pattern file at a time, and " +
+                                 std::to_string(files.size()) +
+                                 " were given, so none has been opened.\n\n"
+                                 "Open the one you want with LOAD.";
+        MessageBoxA(dialog, text.c_str(), kProgramTitle, MB_OK | MB_ICONINFORMATION);
+    }
+}
+
 INT_PTR OnInitDialog(HWND dialog) {
     SetWindowTextA(dialog, kProgramTitle);
     InitEditorForm(dialog);
     CenterWindowOnDesktop(dialog);
     SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
+    if (!StartFiles().empty()) {
+        PostMessageA(dialog, kOpenStartFiles, 0, 0);
+    }
     return TRUE;
 }
 
@@ -110,6 +137,10 @@ INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
 
 }  // namespace
 
+void OpenAtStart(std::vector<std::string> files) {
+    StartFiles() = std::move(files);
+}
+
 INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
@@ -121,6 +152,9 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
             return TRUE;
         case WM_HSCROLL:
             return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+        case kOpenStartFiles:
+            OpenStartFiles(dialog);
+            return TRUE;
         default:
             return FALSE;
     }

@@ -2,6 +2,9 @@
 // user does.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win32.h"
 
 namespace velmark {
@@ -13,6 +16,13 @@ inline constexpr UINT kStatusTimerPeriodMs = 1000;
 // The exit question.
 inline constexpr char kExitQuestion[] = "Do you want to exit?";
 inline constexpr char kExitCaption[] = "Quit";
+
+// The pattern files named on the command line, for the editor to open once
+// its dialog is up: one is loaded as a confirmed LOAD would load it (a
+// message with the path and the reason when it cannot be); more than one
+// brings a message that the editor opens one file at a time, and none is
+// loaded. Call before the dialog runs; the next dialog takes them.
+void OpenAtStart(std::vector<std::string> files);
 
 // Dialog procedure of the editor dialog. Returns TRUE for WM_INITDIALOG,
 // WM_TIMER and a confirmed exit, FALSE otherwise.

@@ -185,7 +185,14 @@ const char* ShowSaveDialog(HWND owner, const char* filter, const char* starting_
 FileResult ReadPatternFile(const char* path) {
     FileHandle file(OpenFileForRead(path));
     if (file.get() == nullptr) {
-        return Failed(GetLastError());
+        const DWORD error = GetLastError();
+        // Refused for what it is, not for who may read it: say so.
+        if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path) == FILE_ATTRIBUTE_DEVICE) {
+            return Failed(error,
+                          "This is not a regular file but a named pipe, a device or a "
+                          "socket: only a regular file can be loaded.");
+        }
+        return Failed(error);
     }
     const DWORD size = GetFileLength(file.get());
     if (size == kInvalidFileLength) {
@@ -240,10 +247,12 @@ FileResult WritePatternFile(const char* path) {
 //-----------------------------------------------------------------------------
 
 void LoadDocument(HWND dialog) {
-    const char* path = ShowOpenDialog(dialog, kOpenFilter);
-    if (path == nullptr) {
-        return;
+    if (const char* path = ShowOpenDialog(dialog, kOpenFilter)) {
+        LoadDocumentFrom(dialog, path);
     }
+}
+
+void LoadDocumentFrom(HWND dialog, const char* path) {
     if (!FitsFileName(path)) {
         ReportLoadFailure(dialog, path, kPathTooLong);
         return;

@@ -57,4 +57,7 @@ FileResult WritePatternFile(const char* path);
 void LoadDocument(HWND dialog);
 void SaveDocument(HWND dialog);
 
+// What LOAD does once the open dialog has been confirmed with `path`.
+void LoadDocumentFrom(HWND dialog, const char* path);
+
 }  // namespace velmark

@@ -10,6 +10,8 @@
 class QWidget;
 class QFileDialog;
 class QRect;
+class QFont;
+class QSize;
 
 namespace velmark::testing {
 
@@ -31,6 +33,13 @@ QFileDialog* FileDialogOf(HWND modal);
 // Ends every running modal loop at once (a test's guard against a hang);
 // DialogBoxParamA then returns -1.
 void AbandonModalLoops();
+// The pixel size the layer gives its dialog font on a screen whose available
+// area is this large (device-independent pixels).
+int DialogFontPixelsFor(int available_width, int available_height);
+// The dialog font the layer uses at that pixel size, and its base units
+// (the pixels of 4 x 8 dialog units).
+QFont DialogFontOfPixels(int pixels);
+QSize DialogBaseUnitsOf(const QFont& font);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls.
 void ResetLayer();

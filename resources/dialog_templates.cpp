@@ -131,12 +131,18 @@ constexpr DialogTemplate kNameDialog{
 
 }  // namespace
 
+constexpr const DialogTemplate* kAllTemplates[] = {&kEditorDialog, &kNameDialog};
+
 const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate* t : {&kEditorDialog, &kNameDialog}) {
+    for (const DialogTemplate* t : kAllTemplates) {
         if (t->id == id)
             return t;
     }
     return nullptr;
+}
+
+std::span<const DialogTemplate* const> AllDialogTemplates() {
+    return kAllTemplates;
 }
 
 const char kManifest[] =

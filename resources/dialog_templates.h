@@ -49,6 +49,8 @@ struct DialogTemplate {
 
 // The template with this identifier, or nullptr when the program has none.
 const DialogTemplate* FindDialogTemplate(int id);
+// Every dialog template of the program.
+std::span<const DialogTemplate* const> AllDialogTemplates();
 
 // The application manifest (type manifest, id 1): an empty assembly, so the
 // controls keep the classic, unthemed look.

@@ -10,8 +10,9 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   xvfb xauth xdotool x11-utils fonts-dejavu-core openbox
   clang libclang-rt-14-dev
-  libx11-dev libxdamage-dev time
+  libx11-dev libxcb1-dev libxdamage-dev time
   valgrind
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
 )
 
 missing=()

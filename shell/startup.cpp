@@ -6,6 +6,7 @@
 #include "editor/editor_dialog.h"
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
+#include "shell/command_line.h"
 #include "shell/dialog_utils/dialog_utils.h"
 #include "shell/shell.h"
 
@@ -126,6 +127,7 @@ int ProgramEntry(HINSTANCE instance, LPSTR command_line, int show_command) {
     ShowCursor(TRUE);
     SeedRandom();
     PumpMessages();
+    OpenAtStart(FilesToOpen(command_line));
     OpenEditor();
     PumpMessages();
     FreeCommandLine();

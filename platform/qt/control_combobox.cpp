@@ -4,6 +4,7 @@
 // CBN_SELCHANGE; a selection the program makes is silent.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 #include "platform/qt/item_list.h"
@@ -38,13 +39,38 @@ class ComboBox : public QComboBox {
     }
 
     void showPopup() override {
-        // As many rows as the dropped-down rectangle holds below the closed control.
-        const int row = std::max(1, view()->sizeHintForRow(0));
-        setMaxVisibleItems(std::max(1, (dropped_height_ - height()) / row));
+        setMaxVisibleItems(RowsDroppedDown());
         QComboBox::showPopup();
     }
 
+  protected:
+    // Closed, PageDown and PageUp move by a page of the dropped-down list,
+    // as far as its last or first entry, and tell the parent as a choice
+    // by any other key does.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key != Qt::Key_PageDown && key != Qt::Key_PageUp) ||
+            (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) || count() == 0) {
+            QComboBox::keyPressEvent(event);
+            return;
+        }
+        const int step = std::max(1, RowsDroppedDown() - 1);
+        const int from = currentIndex();
+        const int to = key == Qt::Key_PageDown ? std::min(count() - 1, std::max(from, 0) + step)
+                                               : std::max(0, from - step);
+        if (to != from) {
+            setCurrentIndex(to);
+            emit activated(to);
+        }
+    }
+
   private:
+    // As many rows as the dropped-down rectangle holds below the closed control.
+    int RowsDroppedDown() const {
+        const int row = std::max(1, view()->sizeHintForRow(0));
+        return std::max(1, (dropped_height_ - height()) / row);
+    }
+
     bool sorted_;
     int dropped_height_ = 0;
 };

@@ -3,8 +3,9 @@
 // messages to it, and the dialog's modal loop handles them here, as the
 // platform's does: Tab moves the focus in creation order over the tab stops,
 // Enter sends the default (or the focused) push button's command, Escape
-// sends IDCANCEL, and the arrow keys move the focus within a group of
-// buttons.
+// sends IDCANCEL, the arrow keys move the focus within a group of
+// buttons, and while a button has the focus a letter or digit alone presses
+// the button whose mnemonic it is.
 //
 // Index
 //   [SECTION] Focus order
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cctype>
 
 namespace velmark::win {
 
@@ -97,6 +99,38 @@ bool IsPushButton(HWND hwnd) {
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// The letter or digit after the '&' of a control's text ("&&" is a plain
+// '&'), upper case; 0 when it has none.
+int MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        const char c = text[i + 1];
+        if (c != '&')
+            return std::isalnum(static_cast<unsigned char>(c))
+                       ? std::toupper(static_cast<unsigned char>(c))
+                       : 0;
+        ++i;
+    }
+    return 0;
+}
+
+// The button of `dialog` whose mnemonic is the key `vk` (a letter or digit
+// key's code is its upper-case character); nullptr when none has it.
+HWND ButtonWithMnemonic(HWND dialog, int vk) {
+    for (HWND child : ChildrenOf(dialog)) {
+        Window* w = Find(child);
+        if (w && IsButtonControl(child) && CanTakeFocus(child) && MnemonicOf(w->text) == vk)
+            return child;
+    }
+    return nullptr;
+}
+
+bool IsMnemonicKey(int vk, Qt::KeyboardModifiers modifiers) {
+    const bool letter_or_digit = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z');
+    return letter_or_digit && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 }  // namespace
 
 HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
@@ -167,8 +201,11 @@ class DialogKeyFilter : public QObject {
             TranslateKeyEvent(control, key, down);
             return false;
         }
-        const bool handled =
-            IsDialogKey(key->key()) || (IsArrowKey(key->key()) && IsButtonControl(control));
+        const bool handled = IsDialogKey(key->key()) ||
+                             (IsArrowKey(key->key()) && IsButtonControl(control)) ||
+                             (IsButtonControl(control) &&
+                              IsMnemonicKey(VirtualKeyOf(key->key()), key->modifiers()) &&
+                              ButtonWithMnemonic(RootOf(control), VirtualKeyOf(key->key())));
         if (!handled)
             return false;
         if (!key->isAutoRepeat() || down)
@@ -196,6 +233,21 @@ void SendCommand(HWND dialog, int id) {
         return;
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(control));
+}
+
+// A push button's mnemonic sends its command; another button takes the
+// focus and is clicked, as the platform's dialogs do.
+bool PressMnemonic(HWND dialog, int vk) {
+    const HWND button = ButtonWithMnemonic(dialog, vk);
+    if (!button)
+        return false;
+    if (IsPushButton(button)) {
+        SendCommand(dialog, GetDlgCtrlID(button));
+    } else {
+        FocusDialogControl(button);
+        SendMessageA(button, BM_CLICK, 0, 0);
+    }
+    return true;
 }
 
 void MoveInGroup(HWND dialog, HWND control, bool backwards) {
@@ -234,7 +286,9 @@ bool HandleDialogMessage(HWND dialog, const MSG& msg) {
                             msg.wParam == static_cast<WPARAM>(VK_UP));
             return true;
         default:
-            return false;
+            return focused && IsButtonControl(focused) &&
+                   IsMnemonicKey(static_cast<int>(msg.wParam), LastKeyModifiers()) &&
+                   PressMnemonic(dialog, static_cast<int>(msg.wParam));
     }
 }
 

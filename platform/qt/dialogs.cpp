@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <deque>
 
 #include "platform/qt/dialog_manager.h"
@@ -23,29 +24,97 @@ namespace velmark::win {
 // [SECTION] Dialog font and units
 //-----------------------------------------------------------------------------
 
+namespace {
+
 // The templates carry no font, so the layer's own sets the dialog unit: a
 // plain sans at a size where every text of the editor fits its rectangle.
+constexpr int kDialogFontPixels = 14;
+// Smaller than this, the labels get hard to read: a screen too small for
+// the dialogs even at this size gets them larger than itself.
+constexpr int kSmallestDialogFontPixels = 10;
+// What a window manager puts round a dialog, its title bar and borders,
+// which are not known before the dialog is shown: room for a generous one.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// The layer's own size leaves the 52 letters 97% of the width of 52 dialog
+// units, room with which every text of the editor fits its rectangle.
+constexpr double kLetterShareOfUnit = 0.97;
+
+int LettersWidth(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+}
+
+}  // namespace
+
+// The platform's way: the average width of the 52 letters, rounded, and
+// the font's height.
+QSize BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return QSize((LettersWidth(metrics) / 26 + 1) / 2, metrics.height());
+}
+
+QFont DialogFontOfSize(int pixels) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setStyleHint(QFont::SansSerif);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    // At smaller sizes the rounding can leave the letters less room in the
+    // unit; they are then set a little closer, so that the texts keep the
+    // room in their rectangles that they have at the layer's own size (which
+    // is within a pixel of the share, and stays as it is).
+    const int letters = LettersWidth(QFontMetrics(f));
+    const double room = BaseUnitsOf(f).width() * kLetterShareOfUnit * 52;
+    if (letters > room + 1)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, (room - letters) / 52);
+    return f;
+}
+
+namespace {
+
+QSize UnitsToPixels(const QSize& base, int cx, int cy) {
+    return QSize(cx * base.width() / 4, cy * base.height() / 8);
+}
+
+// The largest of the program's dialogs, in dialog units.
+QSize LargestTemplate() {
+    QSize largest;
+    for (const resources::DialogTemplate* t : resources::AllDialogTemplates())
+        largest = largest.expandedTo(QSize(t->cx, t->cy));
+    return largest;
+}
+
+QSize AvailableArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+}  // namespace
+
+int DialogFontPixelsFor(const QSize& available) {
+    const QSize largest = LargestTemplate();
+    const QSize room = available - QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    for (int pixels = kDialogFontPixels; pixels > kSmallestDialogFontPixels; --pixels) {
+        const QSize need =
+            UnitsToPixels(BaseUnitsOf(DialogFontOfSize(pixels)), largest.width(), largest.height());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return pixels;
+    }
+    return kSmallestDialogFontPixels;
+}
+
+// One font for every dialog of the run, as the system's is, chosen once for
+// the screen the program starts on: the largest size up to the layer's own
+// at which the program's largest dialog, with its frame, fits the screen's
+// available area. Measured once: every control of a template asks.
 const QFont& DialogFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(14);
-        f.setStyleHint(QFont::SansSerif);
-        f.setHintingPreference(QFont::PreferFullHinting);
-        return f;
-    }();
+    static const QFont font = DialogFontOfSize(DialogFontPixelsFor(AvailableArea()));
     return font;
 }
 
-// The platform's way: the average width of the 52 letters, rounded, and
-// the font's height. Measured once: the font never changes, and every
-// control of a template asks.
 QSize DialogBaseUnits() {
-    static const QSize units = [] {
-        const QFontMetrics metrics(DialogFont());
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        return QSize((letters / 26 + 1) / 2, metrics.height());
-    }();
+    static const QSize units = BaseUnitsOf(DialogFont());
     return units;
 }
 
@@ -69,7 +138,9 @@ QPoint DialogPosition(const resources::DialogTemplate& tmpl, HWND owner, const Q
     if (tmpl.style & DS_CENTER) {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        return area.center() - QPoint(size.width() / 2, size.height() / 2);
+        const QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+        // Larger than the screen, it keeps its title bar on it.
+        return QPoint(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
     }
     // A classic dialog's place is relative to its owner's client area.
     if (!(tmpl.style & DS_ABSALIGN) && owner)

@@ -129,6 +129,9 @@ void ReleaseWidget(HWND hwnd);
 void ReleaseAllWindows();
 // Every top-level window that has a widget, in creation order.
 std::vector<HWND> TopLevelWindows();
+// Makes the title the display shows for a top-level window empty, where Qt
+// would put the program's name in its place.
+void ShowEmptyTitle(QWidget* window);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Window classes
@@ -205,6 +208,12 @@ struct DialogState {
 
 // The layer's dialog font and its base units, the platform's way.
 const QFont& DialogFont();
+// The pixel size of the dialog font on a screen whose available area is
+// this large (in device-independent pixels).
+int DialogFontPixelsFor(const QSize& available);
+// The dialog font at a pixel size, and the base units of a font.
+QFont DialogFontOfSize(int pixels);
+QSize BaseUnitsOf(const QFont& font);
 QSize DialogBaseUnits();
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 

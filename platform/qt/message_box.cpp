@@ -1,8 +1,11 @@
 // The message box, built from an internal template and run through the same
 // dialog machinery and modal loop as the program's dialogs, so the owner's
 // timers keep ticking while it is open.
-#include <QLabel>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <array>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -57,15 +60,18 @@ int ButtonCount(const ButtonSet& set) {
     return set.ids[1] ? 2 : 1;
 }
 
-// The text's size in dialog units, rounded up: what a label like the box's
-// own needs to show it whole.
+// The text's size in dialog units, rounded up: each of its lines on one
+// line where the widest fits a box of at most half the screen's width, else
+// wrapped at that width. The label that shows it lays it out the same way.
 QSize TextSize(const QString& text) {
-    QLabel probe;
-    probe.setFont(DialogFont());
-    probe.setTextFormat(Qt::PlainText);
-    probe.setWordWrap(true);
-    probe.setText(text);
-    const QSize need = probe.sizeHint();
+    const QFontMetrics metrics(DialogFont());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const int widest = std::max(metrics.averageCharWidth() * 40,
+                                screen ? screen->availableGeometry().width() / 2 : 0);
+    const QSize need = metrics
+                           .boundingRect(QRect(0, 0, widest, std::numeric_limits<int>::max() / 2),
+                                         Qt::AlignLeft | Qt::TextWordWrap, text)
+                           .size();
     const QSize base = DialogBaseUnits();
     return QSize((need.width() * 4 + base.width() - 1) / base.width(),
                  (need.height() * 8 + base.height() - 1) / base.height());

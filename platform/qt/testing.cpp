@@ -29,6 +29,18 @@ QFileDialog* FileDialogOf(HWND modal) {
     return qobject_cast<QFileDialog*>(WidgetOf(modal));
 }
 
+int DialogFontPixelsFor(int available_width, int available_height) {
+    return win::DialogFontPixelsFor(QSize(available_width, available_height));
+}
+
+QFont DialogFontOfPixels(int pixels) {
+    return win::DialogFontOfSize(pixels);
+}
+
+QSize DialogBaseUnitsOf(const QFont& font) {
+    return win::BaseUnitsOf(font);
+}
+
 void AbandonModalLoops() {
     win::AbandonModalLoops();
 }

@@ -121,7 +121,11 @@ void SetUpTopLevel(Window& w, bool adopted) {
         widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770" && owner_on_screen));
         widget->setWindowTitle(FromAnsi(w.text));
     }
-    w.show_text = [widget](const std::string& text) { widget->setWindowTitle(FromAnsi(text)); };
+    w.show_text = [widget](const std::string& text) {
+        widget->setWindowTitle(FromAnsi(text));
+        if (text.empty())
+            ShowEmptyTitle(widget);
+    };
     if (owner_on_screen) {
         widget->winId();
         QWidget* owner_widget = owner->widget->window();

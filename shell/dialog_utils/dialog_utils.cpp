@@ -1,16 +1,19 @@
 #include "shell/dialog_utils/dialog_utils.h"
 
+#include <algorithm>
+
 namespace velmark {
 
 int RunModalDialog(HWND owner, int template_id, DLGPROC dialog_proc) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongA(owner, GWL_HINSTANCE));
-    return static_cast<int>(DialogBoxParamA(instance,
-                                            MAKEINTRESOURCEA(static_cast<WORD>(template_id)),
-                                            owner, dialog_proc, 0));
+    return static_cast<int>(DialogBoxParamA(
+        instance, MAKEINTRESOURCEA(static_cast<WORD>(template_id)), owner, dialog_proc, 0));
 }
 
-POINT CenteredPosition(LONG desktop_right, LONG desktop_bottom, LONG width, LONG height) {
-    return POINT{desktop_right / 2 - width / 2, desktop_bottom / 2 - height / 2};
+POINT CenteredPosition(const RECT& desktop, LONG width, LONG height) {
+    const LONG x = desktop.right / 2 - width / 2;
+    const LONG y = desktop.bottom / 2 - height / 2;
+    return POINT{std::max(x, desktop.left), std::max(y, desktop.top)};
 }
 
 BOOL CenterWindowOnDesktop(HWND window) {
@@ -20,7 +23,7 @@ BOOL CenterWindowOnDesktop(HWND window) {
     GetWindowRect(GetDesktopWindow(), &desktop_rect);
     const LONG width = window_rect.right - window_rect.left;
     const LONG height = window_rect.bottom - window_rect.top;
-    const POINT at = CenteredPosition(desktop_rect.right, desktop_rect.bottom, width, height);
+    const POINT at = CenteredPosition(desktop_rect, width, height);
     return MoveWindow(window, at.x, at.y, width, height, TRUE);
 }
 

@@ -18,8 +18,10 @@ int RunModalDialog(HWND owner, int template_id, DLGPROC dialog_proc);
 BOOL CenterWindowOnDesktop(HWND window);
 
 // The position CenterWindowOnDesktop chooses for a window of the given size
-// on a desktop whose rectangle ends at (desktop_right, desktop_bottom). Each
-// halving truncates toward zero before the subtraction.
-POINT CenteredPosition(LONG desktop_right, LONG desktop_bottom, LONG width, LONG height);
+// on `desktop`: the middle of a desktop whose rectangle ends at its right
+// and bottom edges, each halving truncated toward zero before the
+// subtraction; but never left of or above the desktop, so that a window
+// larger than the desktop keeps its title bar and top-left corner on it.
+POINT CenteredPosition(const RECT& desktop, LONG width, LONG height);
 
 }  // namespace velmark

@@ -348,10 +348,12 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
         const char* name;
         std::string path;
         std::function<void()> once_chosen = {};
+        const char* reason = "";  // what the message gives as the cause
     };
     // Files that another program takes away or replaces after the choice.
     namespace fs = std::filesystem;
-    const auto replace = [this](const char* name, const std::function<void(const std::string&)>& by) {
+    const auto replace = [this](const char* name,
+                                const std::function<void(const std::string&)>& by) {
         return [this, name, by] {
             fs::remove(Path(name));
             by(Path(name));
@@ -368,13 +370,17 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
         {"path longer than 255 bytes", deep_file},
         {"gone after the choice", Path("gone.cpf"), replace("gone.cpf", [](auto&) {})},
         {"a folder after the choice", Path("folder.cpf"),
-         replace("folder.cpf", [](const std::string& p) { fs::create_directory(p); })},
+         replace("folder.cpf", [](const std::string& p) { fs::create_directory(p); }),
+         "Access is denied."},
         {"a named pipe after the choice", Path("pipe.cpf"),
-         replace("pipe.cpf", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); })},
+         replace("pipe.cpf", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }),
+         "not a regular file"},
+        {"a device", "/dev/null", {}, "not a regular file"},
         {"longer after the choice", Path("grown.cpf"),
          replace("grown.cpf",
                  [&](const std::string& p) { WriteBytes(p, longer.data(), longer.size()); })},
-        {"parent a file after the choice", Path("parent/inner.cpf"), [this, &base] {
+        {"parent a file after the choice", Path("parent/inner.cpf"),
+         [this, &base] {
              fs::remove_all(Path("parent"));
              WriteBytes(Path("parent"), base.data(), base.size());
          }},
@@ -397,6 +403,7 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
                       AnswerNextMessageBox(IDOK, &seen);
                       ClickButton(dialog, ids::kLoad);
                       ExpectFailureMessage(seen, dialog, "could not be loaded", c.path);
+                      EXPECT_NE(seen.text.find(c.reason), std::string::npos) << seen.text;
                       EXPECT_EQ(ImageOf(TheDocument()), image);
                       EXPECT_EQ(FileName(), Path("base.cpf"));
                       EXPECT_EQ(ControlText(dialog, ids::kRangeMin), "4321");

@@ -276,6 +276,43 @@ TEST_F(ControlsTest, ComboBoxNotifiesChoiceByMouseAndByKeyboard) {
     });
 }
 
+// Closed, PageDown and PageUp go a page of the dropped-down list at a time:
+// to the last or first entry of a list the drop-down shows whole, less far
+// in a longer one. Each move is a choice the parent hears of; none past the
+// end.
+TEST_F(ControlsTest, ComboBoxPagesThroughItsListWhenClosed) {
+    InEditor([&](HWND dialog) {
+        const auto add = [&](int id, int count) {
+            for (int i = 0; i < count; ++i)
+                Send(dialog, id, CB_ADDSTRING, 0, Text(("entry " + std::to_string(i)).c_str()));
+        };
+        add(ids::kTypeCombo, 20);         // its 346 units show all twenty
+        add(ids::kDpadCombo, 9);          // 160 units: more than nine rows
+        add(ids::kGaugeStatusCombo, 60);  // far more than 160 units show
+        const auto page = [&](int id, Qt::Key key) {
+            recorder_.Clear();
+            QTest::keyClick(Control(dialog, id), key);
+            return std::pair{Send(dialog, id, CB_GETCURSEL),
+                             recorder_.Commands(CBN_SELCHANGE).size()};
+        };
+        for (const auto& [id, last] : {std::pair{ids::kTypeCombo, 19}, {ids::kDpadCombo, 8}}) {
+            SCOPED_TRACE(id);
+            Send(dialog, id, CB_SETCURSEL, 2);
+            EXPECT_EQ(page(id, Qt::Key_PageDown), (std::pair<LRESULT, std::size_t>{last, 1}));
+            EXPECT_EQ(page(id, Qt::Key_PageDown), (std::pair<LRESULT, std::size_t>{last, 0}));
+            EXPECT_EQ(page(id, Qt::Key_PageUp), (std::pair<LRESULT, std::size_t>{0, 1}));
+            EXPECT_EQ(page(id, Qt::Key_PageUp), (std::pair<LRESULT, std::size_t>{0, 0}));
+        }
+        const int id = ids::kGaugeStatusCombo;
+        Send(dialog, id, CB_SETCURSEL, 0);
+        const LRESULT one_page = page(id, Qt::Key_PageDown).first;
+        EXPECT_GT(one_page, 1);
+        EXPECT_LT(one_page, 59);
+        EXPECT_EQ(page(id, Qt::Key_PageDown).first, 2 * one_page);
+        EXPECT_EQ(page(id, Qt::Key_PageUp).first, one_page);
+    });
+}
+
 TEST_F(ControlsTest, ComboBoxIsOneLineHighAndDropsDownToItsRectangle) {
     InEditor([&](HWND dialog) {
         QWidget* edit = Control(dialog, ids::kParam0);

@@ -1,6 +1,9 @@
 // The message box: built by the layer's own dialog machinery and answered
 // inside its modal loop while the owner's timer goes on ticking.
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include "support.h"
@@ -96,6 +99,83 @@ TEST_F(MessageBoxTest, EscapeAnswersWhatTheButtonsAllow) {
         });
         EXPECT_EQ(MessageBoxA(owner_, "text", nullptr, c.type), c.answer);
     }
+}
+
+TEST_F(MessageBoxTest, TheButtonsLetterAloneAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {"y", {{Qt::Key_Y, Qt::NoModifier}}, IDYES},
+        {"n", {{Qt::Key_N, Qt::NoModifier}}, IDNO},
+        {"Shift+N", {{Qt::Key_N, Qt::ShiftModifier}}, IDNO},
+        // No button has these: nothing happens, and Enter then says Yes.
+        {"x, Ctrl+N",
+         {{Qt::Key_X, Qt::NoModifier},
+          {Qt::Key_N, Qt::ControlModifier},
+          {Qt::Key_Return, Qt::NoModifier}},
+         IDYES},
+        // From the other button as well.
+        {"Tab, y", {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Y, Qt::NoModifier}}, IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::RunInNextModalLoop([&c](HWND) {
+            // The loop takes the keys' messages in order once this returns.
+            for (const auto& [key, modifiers] : c.keys)
+                QTest::keyClick(testing::WidgetOf(GetFocus()), static_cast<Qt::Key>(key),
+                                modifiers);
+        });
+        EXPECT_EQ(MessageBoxA(owner_, "Do you want to exit?", "Quit", MB_YESNO), c.answer);
+    }
+}
+
+// "Do you want to exit?" and the like stay on one line; a text too long for
+// one line wraps inside the screen.
+TEST_F(MessageBoxTest, TheBoxIsSizedToItsText) {
+    std::string words;
+    for (int i = 0; i < 80; ++i)
+        words += "word ";
+    for (const std::string& text : {std::string("Do you want to exit?"), words}) {
+        SCOPED_TRACE(text);
+        int lines = 0;
+        QSize box_size;
+        testing::RunInNextModalLoop([&](HWND box) {
+            QWidget* label = testing::WidgetOf(TextOf(box));
+            const QFontMetrics metrics(label->font());
+            const QRect laid_out = metrics.boundingRect(QRect(0, 0, label->width(), 100000),
+                                                        Qt::AlignLeft | Qt::TextWordWrap,
+                                                        QString::fromStdString(text));
+            lines = laid_out.height() / metrics.height();
+            box_size = testing::WidgetOf(box)->frameGeometry().size();
+            EXPECT_LE(laid_out.height(), label->height());
+            EndDialog(box, IDNO);
+        });
+        MessageBoxA(owner_, text.c_str(), "Q", MB_YESNO);
+        if (text == words)
+            EXPECT_GT(lines, 1);
+        else
+            EXPECT_EQ(lines, 1);
+        EXPECT_LE(box_size.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    }
+}
+
+TEST_F(MessageBoxTest, ABoxTallerThanTheScreenKeepsItsTopOnIt) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "a line of its own\n";
+    QRect box_rect;
+    testing::RunInNextModalLoop([&](HWND box) {
+        box_rect = testing::WidgetOf(box)->frameGeometry();
+        EndDialog(box, IDOK);
+    });
+    MessageBoxA(owner_, lines.c_str(), "Tall", MB_OK);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_GT(box_rect.height(), screen.height());
+    EXPECT_EQ(box_rect.top(), screen.top());
+    EXPECT_GE(box_rect.left(), screen.left());
 }
 
 TEST_F(MessageBoxTest, TextFitsAndButtonsCarryThePlatformsTexts) {

@@ -5,19 +5,26 @@
 namespace velmark {
 namespace {
 
-TEST(DialogUtils, CenteredPositionHalvesBeforeSubtracting) {
+TEST(DialogUtils, CenteredPositionHalvesBeforeSubtractingAndStaysOnTheDesktop) {
     struct Case {
-        LONG desktop_right, desktop_bottom, width, height, x, y;
+        RECT desktop;
+        LONG width, height, x, y;
     };
     const Case cases[] = {
-        {1024, 768, 300, 201, 362, 284},
-        {1025, 769, 301, 203, 362, 283},   // 512 - 150, 384 - 101
-        {800, 600, 1000, 700, -100, -50},  // larger than the desktop: off its edge
-        {-5, -5, 3, 3, -3, -3},            // truncation toward zero: -2 - 1
+        {{0, 0, 1024, 768}, 300, 201, 362, 284},
+        {{0, 0, 1025, 769}, 301, 203, 362, 283},  // 512 - 150, 384 - 101
+        // The left and top edges do not enter the middle.
+        {{100, 50, 1124, 818}, 300, 201, 412, 309},
+        // Taller than the desktop: the title bar stays at its top edge.
+        {{0, 0, 1280, 720}, 852, 975, 214, 0},
+        // Larger both ways: the top-left corner stays on it.
+        {{0, 0, 800, 600}, 1000, 700, 0, 0},
+        {{10, 20, 800, 600}, 1000, 700, 10, 20},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        const POINT at = CenteredPosition(c.desktop_right, c.desktop_bottom, c.width, c.height);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.desktop.right
+                                        << "x" << c.desktop.bottom);
+        const POINT at = CenteredPosition(c.desktop, c.width, c.height);
         EXPECT_EQ(at.x, c.x);
         EXPECT_EQ(at.y, c.y);
     }
@@ -62,8 +69,8 @@ TEST(DialogUtils, CenterWindowKeepsTheSizeAndCentres) {
     GetWindowRect(GetDesktopWindow(), &desktop);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
-    const POINT expected = CenteredPosition(desktop.right, desktop.bottom,
-                                            before.right - before.left, before.bottom - before.top);
+    const POINT expected =
+        CenteredPosition(desktop, before.right - before.left, before.bottom - before.top);
     EXPECT_EQ(after.left, expected.x);
     EXPECT_EQ(after.top, expected.y);
     DestroyWindow(hwnd);

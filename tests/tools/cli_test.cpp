@@ -228,12 +228,16 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
 
 TEST_F(CpftoolBinary, HelpForTheToolAndEachCommand) {
     for (const std::string args :
-         {"--help", "dump --help", "build --help", "diff --help", "check --help"}) {
+         {"--help", "dump --help", "build --help", "diff --help", "check --help", "merge --help"}) {
         SCOPED_TRACE(args);
         const RunResult run = Run(args);
         EXPECT_EQ(run.status, kExitOk);
         EXPECT_NE(run.out.find("Usage: cpftool"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Exit status: 0 "), std::string::npos) << run.out;
     }
+    const RunResult version = Run("--version");
+    EXPECT_EQ(version.status, kExitOk);
+    EXPECT_EQ(version.out, "cpftool " VELMARK_TEST_VERSION "\n");
     EXPECT_EQ(Run("").status, kExitFailure);
     EXPECT_EQ(Run("build in.json").status, kExitFailure);  // no -o
 }

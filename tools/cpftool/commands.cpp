@@ -10,6 +10,7 @@
 #include "tools/cpftool/files.h"
 #include "tools/cpftool/json_model.h"
 #include "tools/cpftool/json_text.h"
+#include "tools/cpftool/merge.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -121,6 +122,30 @@ int RunCheck(const std::string& input, std::ostream& out, std::ostream& err) {
     if (!loaded)
         return kExitFailure;
     return PrintLines(CheckImage(*loaded->image, loaded->size), out, err);
+}
+
+int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs,
+             const std::string& output, std::ostream& out, std::ostream& err) {
+    const auto base_file = LoadWhole(base, err);
+    if (!base_file)
+        return kExitFailure;
+    const auto our_file = LoadWhole(ours, err);
+    if (!our_file)
+        return kExitFailure;
+    const auto their_file = LoadWhole(theirs, err);
+    if (!their_file)
+        return kExitFailure;
+    const MergeResult result = MergeImages(*base_file->image, *our_file->image, *their_file->image);
+    const auto bytes = ImageBytes(*result.merged);
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!Write(output, data, err))
+        return kExitFailure;
+    const int status = PrintLines(result.conflicts, out, err);
+    if (status == kExitFound) {
+        err << kPrefix << result.conflicts.size() << " field(s) changed differently on both sides; "
+            << output << " holds ours for each of them\n";
+    }
+    return status;
 }
 
 }  // namespace velmark::cpftool

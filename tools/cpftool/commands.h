@@ -1,4 +1,4 @@
-// The four commands of cpftool, apart from argument parsing so that tests
+// The commands of cpftool, apart from argument parsing so that tests
 // can run them directly.
 //
 // Each writes its results to `out` and its messages, prefixed "cpftool: ",
@@ -12,7 +12,7 @@ namespace velmark::cpftool {
 
 enum ExitStatus {
     kExitOk = 0,       // done; files equal; nothing to report
-    kExitFound = 1,    // diff found differences; check found values to report
+    kExitFound = 1,    // diff found differences; check found values to report; merge conflicts
     kExitFailure = 2,  // a file could not be read or written, or was refused
 };
 
@@ -32,5 +32,14 @@ int RunDiff(const std::string& before, const std::string& after, std::ostream& o
 // Prints every value of pattern file `input` that the editor cannot show
 // faithfully, one a line.
 int RunCheck(const std::string& input, std::ostream& out, std::ostream& err);
+
+// Writes to `output` the three-way merge of pattern files `ours` and
+// `theirs` from their common ancestor `base` (MergeImages), and prints the
+// conflicting fields, one a line. `output` may be `ours`. Returns kExitOk
+// without conflicts, kExitFound with them (`output` is written all the
+// same, holding ours in each conflicting field), kExitFailure when a file
+// cannot be read or the result cannot be written (`output` is untouched).
+int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs,
+             const std::string& output, std::ostream& out, std::ostream& err);
 
 }  // namespace velmark::cpftool

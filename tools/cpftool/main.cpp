@@ -1,5 +1,6 @@
 // cpftool: dump a pattern file as JSON and build it back, compare two
-// pattern files field by field, check one for values the editor cannot show.
+// pattern files field by field, check one for values the editor cannot show,
+// merge two lines of changes to one file.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
@@ -11,13 +12,17 @@ namespace {
 using namespace velmark::cpftool;
 
 constexpr const char* kExitStatusHelp =
-    "Exit status: 0 done (files equal, nothing found), 1 differences or findings, 2 trouble.";
+    "Exit status: 0 done (files equal, nothing found, merged), 1 differences, findings or "
+    "merge conflicts, 2 trouble.";
 constexpr const char* kDumpFooter =
     "Exit status: 0 written, 2 trouble. A file of any size but 193,388 bytes is refused.";
 constexpr const char* kBuildFooter =
     "Exit status: 0 written, 2 refused or trouble. A refused JSON writes nothing.";
 constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 trouble.";
 constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
+constexpr const char* kMergeFooter =
+    "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
+    "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A";
 
 }  // namespace
 
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
     app.name("cpftool");
     app.footer(kExitStatusHelp);
     app.require_subcommand(1);
+    app.set_version_flag("--version", "cpftool " VELMARK_VERSION);
 
     std::string input;
     std::string second;
@@ -51,6 +57,16 @@ int main(int argc, char** argv) {
     check->footer(kCheckFooter);
     check->add_option("FILE", input, "pattern file")->required();
 
+    std::string third;
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Merge the changes two files made to a common ancestor, field by field.");
+    merge->footer(kMergeFooter);
+    merge->add_option("BASE", input, "the common ancestor")->required();
+    merge->add_option("OURS", second, "one side's pattern file")->required();
+    merge->add_option("THEIRS", third, "the other side's pattern file")->required();
+    merge->add_option("-o,--output", output, "merged pattern file to write (may be OURS)")
+        ->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -62,6 +78,8 @@ int main(int argc, char** argv) {
         return RunDump(input, output, std::cout, std::cerr);
     if (build->parsed())
         return RunBuild(input, output, std::cerr);
+    if (merge->parsed())
+        return RunMerge(input, second, third, output, std::cout, std::cerr);
     if (diff->parsed())
         return RunDiff(input, second, std::cout, std::cerr);
     return RunCheck(input, std::cout, std::cerr);

@@ -1,0 +1,52 @@
+// The program's command line: the text after the program name that start-up
+// receives, how the process entry builds it from its arguments, and what the
+// program makes of it (a pattern file to open, or a question answered
+// without a window).
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmark {
+
+// Splits a command line into arguments: blanks and tabs separate them, a
+// double quote starts or ends a quoted stretch in which blanks are kept, and
+// backslashes are plain characters except before a double quote, where each
+// pair gives one backslash and an odd one out makes the quote a plain one.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// The command line that SplitCommandLine gives back as exactly `arguments`,
+// whatever blanks, quotes or backslashes they hold.
+std::string JoinCommandLine(std::span<const std::string> arguments);
+
+// What the arguments ask for. Options come first in the sense that a help
+// or version request is answered even when files are named too; an unknown
+// option wins over everything, as the rest may not mean what it seems.
+struct CommandLineRequest {
+    enum class Kind { kRun, kHelp, kVersion, kUnknownOption };
+    Kind kind = Kind::kRun;
+    std::vector<std::string> files;  // for kRun: the pattern files named, in order
+    std::string unknown_option;      // for kUnknownOption
+};
+
+// "--" ends the options: every argument after it is a file, even one that
+// starts with a dash. A lone "-" is a file name too.
+CommandLineRequest ParseArguments(std::span<const std::string> arguments);
+
+inline constexpr int kExitUsage = 2;
+
+// Answers --help, --version and an unknown option on `out` or `err`, which
+// needs no display, and returns the exit status; returns -1 when the
+// arguments ask for the editor to run.
+int AnswerWithoutWindow(std::span<const std::string> arguments, std::ostream& out,
+                        std::ostream& err);
+
+// The pattern files the command line `line` names, each as a full path
+// (relative ones are taken from the current directory); empty when it names
+// none.
+std::vector<std::string> FilesToOpen(const char* line);
+
+}  // namespace velmark
