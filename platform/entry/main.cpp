@@ -14,12 +14,50 @@
 
 namespace {
 
+// A start without a display: told apart from a normal run's status.
+constexpr int kNoDisplayStatus = 2;
+
 bool HasDisplay() {
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Qt answers a display it cannot reach with a fatal error and an abort.
+// While the application starts, its messages wait here: a fatal one is
+// replaced by one plain sentence and the no-display status; the others are
+// passed on once the start has succeeded.
+struct StartMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<StartMessage> g_start_messages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            std::fprintf(stderr,
+                         "velmark: cannot open the display \"%s\"; no X server answers there.\n",
+                         display);
+        else
+            std::fputs("velmark: cannot open a display; run it inside a graphical session.\n",
+                       stderr);
+        std::_Exit(kNoDisplayStatus);
+    }
+    g_start_messages.push_back({type, context.category ? context.category : "", text});
+}
+
+void PassOnStartMessages() {
+    qInstallMessageHandler(nullptr);
+    for (const StartMessage& m : g_start_messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
+        qt_message_output(m.type, context, m.text);
+    }
+    g_start_messages.clear();
 }
 
 }  // namespace
@@ -35,12 +73,14 @@ int main(int argc, char** argv) {
             "velmark: cannot open a display; run it inside a graphical session (DISPLAY is not "
             "set).\n",
             stderr);
-        return 1;
+        return kNoDisplayStatus;
     }
     // The arguments are the program's, not Qt's: a file named like one of
     // Qt's options must reach the program.
     int qt_argc = argc > 0 ? 1 : 0;
+    qInstallMessageHandler(HoldStartMessage);
     QApplication app(qt_argc, argv);
+    PassOnStartMessages();
     // The classic look the dialogs were laid out for.
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();

@@ -1,7 +1,9 @@
 // The list box class (single selection). With LBS_SORT, LB_ADDSTRING puts a
 // string in its sorted place; LB_INSERTSTRING never sorts. With LBS_NOTIFY
 // the user's selection reaches the parent as LBN_SELCHANGE, once per click
-// or key; a selection the program makes is silent.
+// or key; a selection the program makes is silent. The user can move the
+// selection but never clear it: a single-selection list box has no input
+// for that (Qt's Ctrl+click on the selected row would).
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -52,7 +54,9 @@ class ListBox : public QListWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
+        const int before = Selected();
         QListWidget::mousePressEvent(event);
+        KeepSelection(before);
         // A click on a row is a selection, even of the row already selected.
         if (indexAt(event->position().toPoint()).isValid())
             Notify(LBN_SELCHANGE);
@@ -60,8 +64,15 @@ class ListBox : public QListWidget {
     void mouseMoveEvent(QMouseEvent* event) override {
         const int before = Selected();
         QListWidget::mouseMoveEvent(event);
+        KeepSelection(before);
         if ((event->buttons() & Qt::LeftButton) && Selected() != before)
             Notify(LBN_SELCHANGE);
+    }
+    // Qt takes a Ctrl+click's deselection on the release.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const int before = Selected();
+        QListWidget::mouseReleaseEvent(event);
+        KeepSelection(before);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         mousePressEvent(event);
@@ -71,11 +82,18 @@ class ListBox : public QListWidget {
     void keyPressEvent(QKeyEvent* event) override {
         const int before = Selected();
         QListWidget::keyPressEvent(event);
+        KeepSelection(before);
         if (Selected() != before)
             Notify(LBN_SELCHANGE);
     }
 
   private:
+    // Input that cleared the selection (a Ctrl+click or Ctrl+Space on the
+    // selected row) leaves the row selected, quietly.
+    void KeepSelection(int before) {
+        if (before >= 0 && Selected() < 0)
+            Select(before);
+    }
     void Notify(WORD code) {
         if (notify_)
             NotifyParent(hwnd_, code);

@@ -255,10 +255,11 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
         [dialog](const MSG& msg) { return HandleDialogMessage(dialog, msg); });
     const DialogState* state = StateOf(dialog);
     const INT_PTR result = state && state->ended ? state->result : -1;
-    // The owner comes back before the dialog goes, so the activation returns to it.
+    // The owner comes back before the dialog goes, so the activation returns
+    // to it, with the keyboard on the control that had it.
     if (disable_owner) {
         EnableWindow(owner, TRUE);
-        SetFocus(owner);
+        GiveBackActivation(owner);
     }
     DestroyWindow(dialog);
     return result;
@@ -298,6 +299,11 @@ LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wparam, LPARAM
                              reinterpret_cast<LPARAM>(cancel));
             return 0;
         }
+        case WM_ACTIVATE:
+            // The control that had the keyboard when the dialog was left gets it back.
+            if (LOWORD(wparam) != WA_INACTIVE)
+                RestoreFocus(dialog);
+            return 0;
         case DM_GETDEFID:
             return MAKELONG(static_cast<WORD>(DefaultButtonId(dialog)), kHasDefaultId);
         case WM_NEXTDLGCTL:

@@ -10,6 +10,7 @@
 //   [SECTION] Calls
 #include <unistd.h>
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -127,6 +128,18 @@ class FileDialog : public QFileDialog {
     }
 
     HWND handle = nullptr;
+
+  protected:
+    // While a question of its own is open over it, the dialog is disabled:
+    // a close request then sends the user to the question instead.
+    void closeEvent(QCloseEvent* event) override {
+        if (isEnabled()) {
+            QFileDialog::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        BringPopupForward(handle);
+    }
 
   private:
     // Through the wide call: the path in the text may be in any script.
@@ -274,7 +287,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     RunModalLoop(hwnd, [&finished] { return finished; });
     if (disable_owner) {
         EnableWindow(owner, TRUE);
-        SetFocus(owner);
+        GiveBackActivation(owner);
     }
     // The handle goes; the dialog itself is this function's.
     ReleaseWidget(hwnd);

@@ -8,6 +8,7 @@
 //   [SECTION] Dialogs
 //   [SECTION] Text in the ANSI code page
 //   [SECTION] Input translation
+//   [SECTION] Activation and focus memory
 #pragma once
 
 #include <QKeyEvent>
@@ -62,6 +63,11 @@ struct Window {
     // How a control takes a new rectangle (a combo box's is its dropped height).
     std::function<void(const QRect&)> place;
     std::unique_ptr<DialogState> dialog;  // set for windows the dialog manager made
+    // The widget inside this top-level window that had the keyboard last.
+    QPointer<QWidget> last_focus;
+    // A top-level window of no area: the display can show no such window, so
+    // it stays off the screen (and out of the desktop's window list).
+    bool off_screen = false;
 
     Window();
     ~Window();
@@ -252,5 +258,23 @@ bool MenuKeyAlone();
 Qt::KeyboardModifiers LastKeyModifiers();
 void InstallDialogKeyFilter();
 void InstallActivationWatch();
+
+//-----------------------------------------------------------------------------
+// [SECTION] Activation and focus memory
+//-----------------------------------------------------------------------------
+
+// Remembers, for every top-level window, the widget in it that had the
+// keyboard last, and tells windows of their activation (WM_ACTIVATE).
+void InstallFocusMemory();
+// Gives the keyboard back to the control of a top-level window that had it
+// last (the first tab stop of a dialog when that one is gone).
+void RestoreFocus(HWND top);
+// Activates a top-level window again after a modal window over it ends.
+void GiveBackActivation(HWND top);
+// The window a disabled window sends the user to: the last enabled window
+// in the chain of visible windows it owns; nullptr when there is none.
+HWND EnabledPopupOf(HWND hwnd);
+// Raises and activates EnabledPopupOf(hwnd), if any.
+void BringPopupForward(HWND hwnd);
 
 }  // namespace velmark::win

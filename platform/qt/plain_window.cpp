@@ -185,9 +185,15 @@ void PlainWindow::keyReleaseEvent(QKeyEvent* event) {
         TranslateKeyEvent(handle_, event, false);
 }
 
-// The window decides for itself whether the close box closes it.
+// The window decides for itself whether the close box closes it. A disabled
+// window takes no input, a close request from the desktop included: the
+// user is sent to the window that disabled it, the one waiting for an answer.
 void PlainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (!IsWindowEnabled(handle_)) {
+        BringPopupForward(handle_);
+        return;
+    }
     PostMessageA(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

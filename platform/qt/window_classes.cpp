@@ -66,6 +66,7 @@ void EnsureBuiltinClasses() {
     RegisterComboBoxClass();
     InstallDialogKeyFilter();
     InstallActivationWatch();
+    InstallFocusMemory();
     qAddPostRoutine(ReleaseLayer);
 }
 

@@ -59,6 +59,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int show_command) {
         return was_visible;
     }
     w->style |= WS_VISIBLE;
+    // A top-level window of no area is visible to the program only.
+    if (w->off_screen)
+        return was_visible;
     w->widget->show();
     if (!IsChild(*w)) {
         w->widget->raise();
@@ -134,5 +137,9 @@ BOOL WINAPI IsWindowEnabled(HWND hwnd) {
 
 BOOL WINAPI IsWindowVisible(HWND hwnd) {
     Window* w = Find(hwnd);
-    return w && w->widget && w->widget->isVisible() ? TRUE : FALSE;
+    if (!w || !w->widget)
+        return FALSE;
+    if (w->off_screen)
+        return (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    return w->widget->isVisible() ? TRUE : FALSE;
 }

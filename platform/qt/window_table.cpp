@@ -81,6 +81,9 @@ QWidget* MakeWidget(Window& w, const WindowClass& cls, QWidget* parent_widget) {
 
 void PlaceTopLevel(Window& w, int x, int y, int width, int height, bool client_rect) {
     QWidget* widget = w.widget;
+    w.off_screen = width <= 0 || height <= 0;
+    if (w.off_screen)
+        widget->hide();
     // A window of no size still needs a pixel for the display to accept it.
     const QSize size(std::max(width, 1), std::max(height, 1));
     if (client_rect)
@@ -105,12 +108,17 @@ void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rec
 
 namespace {
 
+// A window owned by one on the screen is its dialog: it stays above it and
+// out of the desktop's window list. One whose owner is off the screen stands
+// for the program there, as a window of its own.
 void SetUpTopLevel(Window& w, bool adopted) {
     QWidget* widget = w.widget;
+    Window* owner = Find(w.parent);
+    const bool owner_on_screen = owner && owner->widget && !owner->off_screen;
     if (adopted) {
         w.text = ToAnsi(widget->windowTitle());
     } else {
-        widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770"));
+        widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770" && owner_on_screen));
         widget->setWindowTitle(FromAnsi(w.text));
     }
     w.show_text = [widget](const std::string& text) {
@@ -118,8 +126,7 @@ void SetUpTopLevel(Window& w, bool adopted) {
         if (text.empty())
             ShowEmptyTitle(widget);
     };
-    Window* owner = Find(w.parent);
-    if (owner && owner->widget) {
+    if (owner_on_screen) {
         widget->winId();
         QWidget* owner_widget = owner->widget->window();
         owner_widget->winId();

@@ -17,8 +17,7 @@ DIALOG_H_DU=475
 # with exactly that title; the largest one when there are several. xdotool
 # matches any one condition unless told --all: the process alone would
 # always find the editor (the largest), and an empty title the root window.
-# The program's 1x1 host window bears the editor's title and shows first, so
-# windows of a single pixel don't count.
+# Windows of a single pixel hold nothing to drive and don't count.
 wait_window() {
   local pid=$1 title=$2 deadline=$((SECONDS + WAIT_SECONDS)) best best_area id geometry
   while :; do
@@ -74,13 +73,26 @@ gone_within() {
   done
 }
 
+# wait_keyboard ID: waits until the window has the keyboard (the X input
+# focus); the caller gives it no focus.
+wait_keyboard() {
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "window $1 did not get the keyboard within ${WAIT_SECONDS}s"
+    sleep 0.05
+  done
+}
+
 # editor_geometry WID: sets ED_X ED_Y ED_W ED_H (client area, root coordinates).
+# Read from xwininfo: under a window manager's frame xdotool counts the
+# frame's offset twice.
 editor_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  ED_X=$X
-  ED_Y=$Y
-  ED_W=$WIDTH
-  ED_H=$HEIGHT
+  local info
+  info=$(xwininfo -id "$1")
+  ED_X=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  ED_Y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  ED_W=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  ED_H=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 
 # du_point X Y: prints the root coordinates of a point given in dialog units.

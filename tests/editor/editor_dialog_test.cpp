@@ -103,6 +103,16 @@ TEST_F(EditorDialogTest, ControlsWithoutAHandlerLeaveTheDocumentAlone) {
 // Escape, the close box, Enter in an edit box and "Close" all ask the same
 // question; "No" leaves the editor open and the document as it was, "Yes"
 // ends it without saving.
+// Runs `act` from the event loop once `dialog` takes input again.
+void WhenEnabled(HWND dialog, std::function<void()> act) {
+    QTimer::singleShot(0, [dialog, act = std::move(act)]() mutable {
+        if (IsWindowEnabled(dialog))
+            act();
+        else
+            WhenEnabled(dialog, std::move(act));
+    });
+}
+
 TEST_F(EditorDialogTest, EveryWayOutAsksBeforeClosing) {
     struct Way {
         const char* name;
@@ -127,9 +137,9 @@ TEST_F(EditorDialogTest, EveryWayOutAsksBeforeClosing) {
                 image = ImageOf(TheDocument());
                 AnswerNextMessageBox(IDNO, &declined);
                 way.act(dialog);
-                // Keys and the close box reach the dialog through its own loop, so the
-                // second round starts from there too.
-                QTimer::singleShot(0, [&, dialog] {
+                // The second round starts once the question is gone: while it
+                // is open, the disabled editor takes no input.
+                WhenEnabled(dialog, [&, dialog] {
                     after_no = ImageOf(TheDocument());
                     AnswerNextMessageBox(IDYES, &accepted);
                     way.act(dialog);

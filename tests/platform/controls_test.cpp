@@ -79,6 +79,42 @@ TEST_F(ControlsTest, ListBoxNotifiesEachUserSelectionOnceAndProgramSelectionsNev
     });
 }
 
+// Qt would let Ctrl clear a single selection; the user's input never may.
+TEST_F(ControlsTest, NoInputLeavesAListWithoutItsSelection) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND, QListWidget*)> input;
+    };
+    const Case cases[] = {
+        {"Ctrl+click on the selected row",
+         [](HWND, QListWidget* list) {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               list->visualItemRect(list->item(2)).center());
+         }},
+        {"Ctrl+Space on the selected row",
+         [](HWND, QListWidget* list) {
+             QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+         }},
+        {"click below the last row",
+         [](HWND, QListWidget* list) {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               QPoint(5, list->viewport()->height() - 2));
+         }},
+    };
+    InEditor([&](HWND dialog) {
+        auto* list = static_cast<QListWidget*>(Control(dialog, ids::kCommandList));
+        FillList(dialog, ids::kCommandList, {"00 : a", "01 : b", "02 : c"});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ClickRow(dialog, ids::kCommandList, 2);
+            SetFocus(GetDlgItem(dialog, ids::kCommandList));
+            c.input(dialog, list);
+            EXPECT_EQ(Send(dialog, ids::kCommandList, LB_GETCURSEL), 2);
+            EXPECT_EQ(list->selectedItems().size(), 1);
+        }
+    });
+}
+
 TEST_F(ControlsTest, ListBoxMessagesKeepSortedPlaceAndIndices) {
     InEditor([&](HWND dialog) {
         const int id = ids::kPatternList;
