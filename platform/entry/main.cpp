@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/codepage.h"
 #include "platform/win32.h"
 
 namespace {
@@ -31,6 +32,11 @@ std::string CommandLineAfterProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Names would be read and saved in a code page the user did not choose.
+    if (const auto problem = velmark::ForcedCodePageProblem()) {
+        std::fprintf(stderr, "velmark: %s.\n", problem->c_str());
+        return 1;
+    }
     if (!HasDisplay()) {
         std::fputs(
             "velmark: cannot open a display; run it inside a graphical session (DISPLAY is not "
