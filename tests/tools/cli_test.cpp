@@ -104,15 +104,16 @@ TEST_F(CpftoolBinary, RefusedJsonLeavesNoOutputFile) {
     };
     const Case cases[] = {
         {"unknown field", "\"extra_value\": 0", "\"extra_valu\": 0",
-         "bad.json:14: patterns[0].rows[0].extra_valu: unknown field"},
+         "bad.json:9: patterns[0].rows[0].extra_valu: unknown field"},
         {"value out of its width", "\"guard_percent\": 0", "\"guard_percent\": 4294967296",
-         "bad.json:2: guard_percent: expected an integer from 0 to 4294967295"},
+         "bad.json:3: guard_percent: expected an integer from 0 to 4294967295"},
         {"name too long", "\"name\": \"\"", "\"name\": \"" + std::string(40, 'x') + "\"",
-         "bad.json:6: patterns[0].name: \"" + std::string(40, 'x') + "\" is 40 bytes"},
+         "bad.json:7: patterns[0].name: the name of pattern 0, \"" + std::string(40, 'x') +
+             "\", is 40 bytes"},
         {"code name not in its table", "\"Do Nothing\"", "\"Nothing\"",
-         "bad.json:10: patterns[0].rows[0].type.name: \"Nothing\" is not in the Type table"},
+         "bad.json:9: patterns[0].rows[0].type: \"Nothing\" is not in the Type table"},
         {"malformed", "\"guard_percent\": 0,", "\"guard_percent\": 0",
-         "bad.json:3: malformed JSON"},
+         "bad.json:4: malformed JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +213,7 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
         {"check a.cpf", kExitOk, ""},
         {"check b.cpf", kExitFound,
          "pattern 12 row 3 type: 25 is not in the Type table (0 to 19)\n"},
-        {"check short.cpf", kExitFound, "size: 3 bytes; a pattern file has 193388\n"},
+        {"check short.cpf", kExitFailure, ""},
         {"check missing.cpf", kExitFailure, ""},
     };
     for (const auto& c : cases) {
@@ -221,7 +222,10 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         if (c.status == kExitFailure) {
-            EXPECT_NE(run.err.find("cannot open missing.cpf"), std::string::npos) << run.err;
+            const bool named =
+                run.err.find("cannot open missing.cpf") != std::string::npos ||
+                run.err == "cpftool: short.cpf: 3 bytes; a pattern file has 193388\n";
+            EXPECT_TRUE(named) << run.err;
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "tools/cpftool/diff.h"
 
+#include <algorithm>
+
 #include "tools/cpftool/fields.h"
-#include "tools/cpftool/located_json.h"
 #include "tools/cpftool/names.h"
 
 namespace velmark::cpftool {
@@ -18,7 +19,7 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
     const std::string old_text = NameText(old_name, code_page);
     const std::string new_text = NameText(new_name, code_page);
     if (old_text != new_text) {
-        lines.push_back(Change(section.address, Json(old_text).dump(), Json(new_text).dump()));
+        lines.push_back(Change(section.address, QuotedText(old_text), QuotedText(new_text)));
     }
     // Bytes the text does not show (after the NUL, or no NUL at all) differ too.
     const auto old_bytes = SectionBytes(before, section);
@@ -32,14 +33,15 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
     }
 }
 
+// A reserved area reads as its bytes, under its key in the JSON.
 void DiffBytes(const Section& section, const FieldDesc& field, std::span<const std::byte> before,
                std::span<const std::byte> after, std::vector<std::string>& lines) {
-    for (std::size_t i = field.offset; i < field.offset + field.size; ++i) {
-        if (before[i] == after[i])
-            continue;
-        lines.push_back(Change(FieldAddress(section, "reserved byte " + std::to_string(i)),
-                               HexBytes(before.subspan(i, 1)), HexBytes(after.subspan(i, 1))));
-    }
+    const auto old_bytes = FieldBytes(before, field);
+    const auto new_bytes = FieldBytes(after, field);
+    if (std::equal(old_bytes.begin(), old_bytes.end(), new_bytes.begin()))
+        return;
+    lines.push_back(Change(FieldAddress(section, FieldLabel(field, 0)), HexBytes(old_bytes),
+                           HexBytes(new_bytes)));
 }
 
 void DiffFields(const Section& section, std::span<const std::byte> before,
@@ -54,6 +56,12 @@ void DiffFields(const Section& section, std::span<const std::byte> before,
             const std::int64_t new_value = ReadValue(after, field, e);
             if (old_value == new_value)
                 continue;
+            if (field.kind == FieldKind::kFlags) {
+                lines.push_back(FieldAddress(section, FieldLabel(field, e)) + ": " +
+                                FlagChange(static_cast<std::uint32_t>(old_value),
+                                           static_cast<std::uint32_t>(new_value)));
+                continue;
+            }
             lines.push_back(Change(FieldAddress(section, FieldLabel(field, e)),
                                    DescribeValue(field, old_value),
                                    DescribeValue(field, new_value)));

@@ -6,7 +6,9 @@ namespace velmark::cpftool {
 namespace {
 
 constexpr int kIndent = 2;
-constexpr std::size_t kLineWidth = 100;
+// Wide enough for a command row on one line, so that inserting a row is
+// copying a line and a changed field shows in a line diff with its row.
+constexpr std::size_t kLineWidth = 200;
 
 bool IsContainer(const Json& value) {
     return value.is_object() || value.is_array();

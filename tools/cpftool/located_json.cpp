@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -109,9 +110,9 @@ class SaxWalker {
     // The SAX interface.
     bool null() { return Scalar(nullptr); }
     bool boolean(bool value) { return Scalar(value); }
-    bool number_integer(Json::number_integer_t value) { return Scalar(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Scalar(value); }
-    bool number_float(Json::number_float_t value, const std::string&) { return Scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return Number(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Number(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return Number(value); }
     bool string(Json::string_t& value) { return Scalar(std::move(value)); }
     bool binary(Json::binary_t& value) { return Scalar(std::move(value)); }
     bool start_object(std::size_t) { return Open(Json::object()); }
@@ -121,7 +122,7 @@ class SaxWalker {
 
     bool key(Json::string_t& key) {
         Frame& top = stack_.back();
-        if (top.value != nullptr && top.value->contains(key)) {
+        if (top.value != nullptr && !top.keys.insert(key).second) {
             return Fail(MemberPath(top.path, key), LineNow(),
                         "this field appears twice in the same object");
         }
@@ -139,7 +140,8 @@ class SaxWalker {
             }
         }
         const std::size_t at = position == 0 ? 0 : position - 1;
-        return Fail(NextPath(), lines_.LineAt(at), "malformed JSON: " + std::string(message));
+        return Fail(GluedToNumber() ? last_number_path_ : NextPath(), lines_.LineAt(at),
+                    "malformed JSON: " + std::string(message));
     }
 
   private:
@@ -149,6 +151,9 @@ class SaxWalker {
         bool is_object;
         std::size_t count;        // values so far
         std::string pending_key;  // of the member being read
+        // The object's keys so far, hashed: a repeated key is found without
+        // walking the members.
+        std::unordered_set<std::string> keys = {};
     };
 
     // The line of the last byte the parser has read. After a number that is
@@ -199,10 +204,32 @@ class SaxWalker {
         std::string key = std::exchange(top.pending_key, {});
         if (top.value == nullptr)
             return nullptr;
-        if (top.is_object)
-            return &((*top.value)[key] = std::move(value));
+        if (top.is_object) {
+            // The key is new (key() refused repeats), so it is appended
+            // without the member search that indexing would do.
+            auto& members = top.value->get_ref<Json::object_t&>();
+            members.emplace_back(std::move(key), std::move(value));
+            return &members.back().second;
+        }
         top.value->push_back(std::move(value));
         return &top.value->back();
+    }
+
+    // The parser ends a number at the first byte that cannot continue it, so
+    // "0x10" reads as 0 and a bad token "x10": the fault is the number's.
+    bool Number(Json&& value) {
+        last_number_path_ = NextPath();
+        last_number_next_ = static_cast<std::size_t>(read_to_ - text_.data()) - 1;
+        return Scalar(std::move(value));
+    }
+
+    // True when the last number is followed directly by something that is
+    // neither a separator nor a blank.
+    bool GluedToNumber() const {
+        if (last_number_next_ >= text_.size())
+            return false;
+        const char next = text_[last_number_next_];
+        return std::string_view(" \t\r\n,]}").find(next) == std::string_view::npos;
     }
 
     bool Scalar(Json&& value) {
@@ -244,6 +271,8 @@ class SaxWalker {
     const std::string* target_ = nullptr;
     int target_line_ = 1;
     std::vector<Frame> stack_;
+    std::string last_number_path_;
+    std::size_t last_number_next_ = std::string_view::npos;
 };
 
 }  // namespace
@@ -255,6 +284,13 @@ int LocatedJson::LineOf(const std::string& path) const {
 }
 
 std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault) {
+    // The parser takes a NUL byte for the end of the text and would ignore
+    // whatever follows it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        fault = {"", LineTable(text).LineAt(nul),
+                 "malformed JSON: a NUL byte, which JSON text never holds"};
+        return std::nullopt;
+    }
     LocatedJson parsed;
     parsed.text_ = text;
     SaxWalker walker(parsed.text_, parsed.root_, fault);
