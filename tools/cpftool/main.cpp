@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     if (help->parsed()) {
-        std::cout << app.help();
+        // app.help() would describe the command just parsed, "help" itself.
+        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
+                                                    CLI::AppFormatMode::Normal);
         return kExitOk;
     }
     // Names would be read or written in a code page nobody chose.
