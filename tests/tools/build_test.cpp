@@ -199,6 +199,21 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
     }
 }
 
+// A refusal caused by a key repeats the key in its path: a huge or hostile
+// key is cut and escaped there as in the message.
+TEST(Build, PathsInRefusalsAreCutAndEscaped) {
+    const std::string key = "\\u009b" + std::string(100000, 'k');
+    for (const std::string& text :
+         {"{\"" + key + "\": 1}", "{\"" + key + "\": 1, \"" + key + "\": 2}"}) {
+        JsonFault fault;
+        EXPECT_EQ(BuildText(text, fault), nullptr);
+        EXPECT_LT(fault.path.size() + fault.message.size(), 500u) << fault.message;
+        EXPECT_EQ(fault.path.substr(0, 10), "\\u009bkkkk");
+        EXPECT_EQ(fault.path.find("\xC2\x9B"), std::string::npos);
+        EXPECT_EQ(fault.message.find("\xC2\x9B"), std::string::npos);
+    }
+}
+
 // Removes every match of `pattern`.
 std::string Erase(const std::string& text, const std::string& pattern) {
     return std::regex_replace(text, std::regex(pattern), "");

@@ -125,6 +125,18 @@ TEST(Dump, WritesReadableFieldsAndOmitsEmptyReservedAreas) {
     EXPECT_EQ(conditions["gauge_status"], -1);
 }
 
+// A dump printed on a terminal cannot send it commands: C0 and C1 control
+// characters in names are escaped, and read back as the same bytes.
+TEST(Dump, EscapesControlCharactersInNames) {
+    auto file = ZeroImage();
+    SetName(*file, 8, "a\x9D\x1B]0;x\x07", 8);
+    const std::string text = DumpText(*file);
+    EXPECT_NE(text.find("\"name\": \"a\\u009d\\u001b]0;x\\u0007\""), std::string::npos);
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    EXPECT_EQ(text.find("\xC2\x9D"), std::string::npos);
+    ExpectRoundTrip(*file, 1252);
+}
+
 // One row a line: a changed field shows in a line diff together with its row.
 TEST(Dump, TextKeepsARowOnOneLine) {
     const std::string text = DumpText(*ZeroImage());

@@ -345,41 +345,61 @@ char32_t CodePoint(std::string_view character) {
     return code;
 }
 
-std::string QuotedText(std::string_view text, std::size_t limit) {
-    std::string quoted = "\"";
+namespace {
+
+// Appends `text` with quotes, backslashes and control characters escaped,
+// stopping before the first character that starts past `limit` bytes of
+// output. Returns how many bytes of `text` it took.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
+    const std::size_t start = out.size();
     std::size_t at = 0;
     for (; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
         // Cut only before the first byte of a character.
-        if (quoted.size() > limit && (byte & 0xC0) != 0x80)
+        if (out.size() - start >= limit && (byte & 0xC0) != 0x80)
             break;
         char escape[8];
         if (byte == '"' || byte == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(byte);
+            out += '\\';
+            out += static_cast<char>(byte);
         } else if (byte == '\n') {
-            quoted += "\\n";
+            out += "\\n";
         } else if (byte == '\t') {
-            quoted += "\\t";
+            out += "\\t";
         } else if (byte < 0x20 || byte == 0x7F) {
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
+            out += escape;
         } else if (byte == 0xC2 && at + 1 < text.size() &&
                    static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
             // U+0080..U+009F, encoded C2 80 to C2 9F.
             std::snprintf(escape, sizeof escape, "\\u%04x",
                           static_cast<unsigned char>(text[at + 1]));
-            quoted += escape;
+            out += escape;
             ++at;
         } else {
-            quoted += static_cast<char>(byte);
+            out += static_cast<char>(byte);
         }
     }
+    return at;
+}
+
+}  // namespace
+
+std::string QuotedText(std::string_view text, std::size_t limit) {
+    std::string quoted = "\"";
+    const std::size_t taken = AppendEscaped(quoted, text, limit);
     quoted += '"';
-    if (at < text.size())
+    if (taken < text.size())
         quoted += "... (" + std::to_string(text.size()) + " bytes)";
     return quoted;
+}
+
+std::string PrintableText(std::string_view text, std::size_t limit) {
+    std::string printable;
+    if (AppendEscaped(printable, text, limit) < text.size())
+        printable += "...";
+    return printable;
 }
 
 std::string DescribeValue(const FieldDesc& field, std::int64_t value) {

@@ -149,6 +149,9 @@ std::string FlagList(std::uint32_t word);
 // than `limit` bytes, it is cut at a character and the whole length noted.
 std::string QuotedText(std::string_view text, std::size_t limit = SIZE_MAX);
 
+// `text` escaped as QuotedText does, without quotes; cut with "...".
+std::string PrintableText(std::string_view text, std::size_t limit = SIZE_MAX);
+
 // The code point of the first UTF-8 character in `character`; U+FFFD when
 // it is malformed.
 char32_t CodePoint(std::string_view character);

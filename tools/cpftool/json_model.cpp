@@ -182,7 +182,7 @@ class Builder {
 
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
-        throw Refusal{{path, doc_.LineOf(path), std::move(message)}};
+        throw Refusal{{PrintablePath(path), doc_.LineOf(path), std::move(message)}};
     }
 
     // Values.

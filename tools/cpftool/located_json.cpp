@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/cpftool/fields.h"
+
 namespace velmark::cpftool {
 
 std::string MemberPath(std::string_view parent, std::string_view key) {
@@ -19,6 +21,11 @@ std::string MemberPath(std::string_view parent, std::string_view key) {
 
 std::string ElementPath(std::string_view parent, std::size_t index) {
     return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
+std::string PrintablePath(std::string_view path) {
+    constexpr std::size_t kPathLimit = 120;
+    return PrintableText(path, kPathLimit);
 }
 
 namespace {
@@ -259,7 +266,7 @@ class SaxWalker {
 
     bool Fail(std::string path, int line, std::string message) {
         if (fault_ != nullptr)
-            *fault_ = {std::move(path), line, std::move(message)};
+            *fault_ = {PrintablePath(path), line, std::move(message)};
         return false;
     }
 
