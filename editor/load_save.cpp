@@ -10,6 +10,7 @@
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "fileio/file_ops.h"
+#include "fileio/safe_write.h"
 #include "resources/program_title.h"
 
 namespace velmark {
@@ -47,7 +48,7 @@ const char* RunFileDialog(HWND owner, const char* filter, DWORD filter_index, DW
 }
 
 //-----------------------------------------------------------------------------
-// Handles and the temporary file
+// Handles
 //-----------------------------------------------------------------------------
 
 // Owns a handle of the file access layer (null when none).
@@ -70,49 +71,8 @@ class FileHandle {
     HANDLE handle_;
 };
 
-// Deletes the temporary file of a save unless it has been moved into place.
-class TemporaryFile {
-  public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!name_.empty()) {
-            DeleteFileA(name_.c_str());
-        }
-    }
-
-    void Own(std::string name) { name_ = std::move(name); }
-    const char* name() const { return name_.c_str(); }
-    void Release() { name_.clear(); }
-
-  private:
-    std::string name_;
-};
-
 FileResult Failed(DWORD error, const char* reason = nullptr) {
     return FileResult{false, FileFailure{error, reason}};
-}
-
-// A new file beside `path`: same folder, so the final move is a rename.
-// Returns null with the reason in GetLastError() when none can be created.
-HANDLE CreateTemporaryBeside(const char* path, TemporaryFile& temporary) {
-    constexpr int kAttempts = 100;
-    const std::string stem = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + ".";
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = stem + std::to_string(attempt) + ".saving";
-        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            temporary.Own(std::move(name));
-            return file;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            return nullptr;
-        }
-    }
-    return nullptr;
 }
 
 //-----------------------------------------------------------------------------
@@ -137,11 +97,23 @@ std::string DescribeFailure(const FileFailure& failure) {
     return described;
 }
 
+// UTF-16 for MessageBoxW; `text` is UTF-8 (our own texts are ASCII).
+std::u16string Wide(const std::string& text) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::u16string wide(static_cast<std::size_t>(units > 0 ? units : 1), u'\0');
+    if (units > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), units);
+    }
+    return wide;
+}
+
+// The path is shown as the file system holds it (UTF-8), so a folder in any
+// script reads as the user knows it, whatever the code page of the names.
 void ReportFailure(HWND dialog, const char* headline, const char* path, const FileFailure& failure,
                    const char* consequence) {
     const std::string text = std::string(headline) + "\n\n" + path + "\n\n" +
                              DescribeFailure(failure) + "\n\n" + consequence;
-    MessageBoxA(dialog, text.c_str(), kProgramTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, Wide(text).c_str(), Wide(kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void ReportLoadFailure(HWND dialog, const char* path, const FileFailure& failure) {
@@ -151,11 +123,14 @@ void ReportLoadFailure(HWND dialog, const char* path, const FileFailure& failure
 
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
     ReportFailure(dialog, "The pattern file could not be saved.", path, failure,
-                  "A file already at this path has been left as it was.");
+                  failure.file_changed
+                      ? "The file was being written in place and may now be incomplete: "
+                        "save it again."
+                      : "A file already at this path has been left as it was.");
 }
 
 constexpr FileFailure kPathTooLong{ERROR_FILENAME_EXCED_RANGE,
-                                   "The path is longer than 255 characters."};
+                                   "The path is longer than 255 bytes."};
 
 bool FitsFileName(const char* path) {
     return std::strlen(path) < kFileNameSize;
@@ -187,11 +162,14 @@ FileResult ReadPatternFile(const char* path) {
     if (file.get() == nullptr) {
         return Failed(GetLastError());
     }
-    const DWORD size = GetFileLength(file.get());
-    if (size == kInvalidFileLength) {
+    // The whole size: a file of 4 GiB and 100 bytes is no 100-byte file.
+    DWORD size_high = 0;
+    SetLastError(ERROR_SUCCESS);
+    const DWORD size = GetFileSize(file.get(), &size_high);
+    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
         return Failed(GetLastError(), "The size of the file could not be read.");
     }
-    if (size > kPatternFileSize) {
+    if (size_high != 0 || size > kPatternFileSize) {
         return Failed(ERROR_SUCCESS,
                       "The file is longer than a pattern file (193,388 bytes), so it is not one.");
     }
@@ -211,28 +189,14 @@ FileResult ReadPatternFile(const char* path) {
 }
 
 FileResult WritePatternFile(const char* path) {
-    TemporaryFile temporary;
-    FileHandle file(CreateTemporaryBeside(path, temporary));
-    if (file.get() == nullptr) {
-        return Failed(GetLastError());
-    }
     const auto image = ImageBytes(TheDocument());
-    SetLastError(ERROR_SUCCESS);
-    const DWORD written = WriteFileBytes(file.get(), image.data(), kPatternFileSize);
-    if (written != kPatternFileSize) {
-        const DWORD error = GetLastError();
-        return Failed(error,
-                      error == ERROR_SUCCESS ? "Not all of the file could be written." : nullptr);
+    const SafeWriteResult written = WriteFileSafely(path, image.data(), kPatternFileSize);
+    if (written.ok) {
+        return FileResult{};
     }
-    if (!FlushFileBuffers(file.get())) {
-        return Failed(GetLastError());
-    }
-    file.Close();
-    if (!MoveFileExA(temporary.name(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return Failed(GetLastError());
-    }
-    temporary.Release();
-    return FileResult{};
+    FileResult result = Failed(written.error, written.reason);
+    result.failure.file_changed = written.changed_in_place;
+    return result;
 }
 
 //-----------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 // A load or a save that fails says so in a message box owned by the editor,
 // with the path and the reason, and changes nothing: a load leaves the
 // document, the form and current_file_name as they were; a save leaves any
-// file already at the path as it was, because the image is written to a new
-// file beside it and put in its place only once complete.
+// file already at the path as it was (see WritePatternFile for the one
+// exception). Paths are bytes as the file system holds them (UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,8 @@ const char* ShowSaveDialog(HWND owner, const char* filter, const char* starting_
 struct FileFailure {
     DWORD error = ERROR_SUCCESS;
     const char* reason = nullptr;
+    // A save that had to write the file in place failed part way.
+    bool file_changed = false;
 };
 
 // The outcome of ReadPatternFile and WritePatternFile: ok, or the failure.
@@ -46,9 +48,10 @@ struct FileResult {
 // whole, or that is longer than the image, fails and changes nothing.
 FileResult ReadPatternFile(const char* path);
 
-// Writes the whole image to a new file beside `path`, flushes it and moves
-// it over `path`. On failure the temporary file is removed and the file at
-// `path`, if any, is untouched.
+// Writes the whole image to `path` with WriteFileSafely: a link stays a
+// link, an existing file keeps its permission bits, owner and hard links, and
+// a read-only file is refused. On failure the file at `path` is untouched,
+// unless it had to be written in place (failure.file_changed).
 FileResult WritePatternFile(const char* path);
 
 // The LOAD and SAVE buttons. A path of more than 255 bytes does not fit

@@ -32,7 +32,7 @@ QFileDialog* FileDialogOf(HWND modal);
 // DialogBoxParamA then returns -1.
 void AbandonModalLoops();
 // Forgets queued actions and makes the trackbar class unknown again, as
-// before InitCommonControls.
+// before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();
 
 }  // namespace velmark::testing

@@ -55,6 +55,9 @@ using ATOM = WORD;
 using CHAR = char;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using WCHAR = char16_t;  // a UTF-16 code unit, as on the platform
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using PVOID = void*;
@@ -82,18 +85,28 @@ using HANDLE = void*;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 constexpr LONG MAKELONG(WORD lo, WORD hi) {
     return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
-constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<DWORD>(MAKELONG(lo, hi)); }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<DWORD>(MAKELONG(lo, hi)); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+    return static_cast<DWORD>(MAKELONG(lo, hi));
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+    return static_cast<DWORD>(MAKELONG(lo, hi));
+}
 // Integer resource identifiers travel in a string pointer whose value is below 0x10000.
 inline LPSTR MAKEINTRESOURCEA(WORD id) {
     return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(id));
 }
-inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR p) {
+    return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
+}
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -151,8 +164,7 @@ struct OVERLAPPED {
     HANDLE hEvent;
 };
 using LPOVERLAPPED = OVERLAPPED*;
-using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD dwErrorCode,
-                                                 DWORD dwNumberOfBytesTransfered,
+using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD dwErrorCode, DWORD dwNumberOfBytesTransfered,
                                                  LPOVERLAPPED lpOverlapped);
 
 //-----------------------------------------------------------------------------
@@ -325,17 +337,17 @@ inline LPCSTR const TRACKBAR_CLASSA = "msctls_trackbar32";
 inline constexpr DWORD TBS_HORZ = 0x0000;
 inline constexpr DWORD TBS_BOTH = 0x0008;
 inline constexpr DWORD TBS_NOTICKS = 0x0010;
-inline constexpr UINT TBM_GETPOS = WM_USER;             // 1024
-inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;    // 1025
-inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;    // 1026
-inline constexpr UINT TBM_SETPOS = WM_USER + 5;         // 1029
-inline constexpr UINT TBM_SETRANGE = WM_USER + 6;       // 1030
-inline constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;    // 1031
-inline constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;    // 1032
-inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;   // 1045
-inline constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;   // 1046
-inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;   // 1047
-inline constexpr UINT TBM_GETLINESIZE = WM_USER + 24;   // 1048
+inline constexpr UINT TBM_GETPOS = WM_USER;            // 1024
+inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;   // 1025
+inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;   // 1026
+inline constexpr UINT TBM_SETPOS = WM_USER + 5;        // 1029
+inline constexpr UINT TBM_SETRANGE = WM_USER + 6;      // 1030
+inline constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;   // 1031
+inline constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;   // 1032
+inline constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;  // 1045
+inline constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;  // 1046
+inline constexpr UINT TBM_SETLINESIZE = WM_USER + 23;  // 1047
+inline constexpr UINT TBM_GETLINESIZE = WM_USER + 24;  // 1048
 inline constexpr DWORD TBS_VERT = 0x0002;
 // Scroll codes a trackbar sends with WM_HSCROLL (low word of wParam).
 inline constexpr WORD TB_LINEUP = 0;
@@ -440,6 +452,7 @@ inline constexpr DWORD ERROR_DISK_FULL = 112;
 inline constexpr DWORD ERROR_INVALID_NAME = 123;
 inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_IO_PENDING = 997;
 
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
@@ -457,11 +470,11 @@ struct OPENFILENAMEA {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    LPCSTR lpstrFilter;        // pairs of NUL-terminated strings, ended by an empty one
+    LPCSTR lpstrFilter;  // pairs of NUL-terminated strings, ended by an empty one
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;        // 1-based; 0 picks the first pair when there is no custom filter
-    LPSTR lpstrFile;           // in: initial file name; out: the chosen path
+    DWORD nFilterIndex;  // 1-based; 0 picks the first pair when there is no custom filter
+    LPSTR lpstrFile;     // in: initial file name; out: the chosen path
     DWORD nMaxFile;
     LPSTR lpstrFileTitle;
     DWORD nMaxFileTitle;
@@ -546,8 +559,8 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
 // Runs the template `template_name` (an integer resource id through
 // MAKEINTRESOURCEA) modally. Returns the value given to EndDialog, or -1
 // when the dialog cannot be created.
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
-                               DLGPROC proc, LPARAM init_param);
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
+                               LPARAM init_param);
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
 // Handles the dialog manager's keys (Tab, Enter, Escape, arrows on buttons)
 // of a message for `dialog` or one of its controls; nonzero when it did.
@@ -564,6 +577,18 @@ BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same with UTF-16 text: what the ANSI code page cannot show (a path in
+// any script) shows as it is.
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Code pages of MultiByteToWideChar: the process's ANSI code page, UTF-8.
+inline constexpr UINT CP_ACP = 0;
+inline constexpr UINT CP_UTF8 = 65001;
+// Converts `size` bytes (-1: up to and including the NUL) of `code_page`
+// text to UTF-16. With `out_size` 0 returns the units needed; else the units
+// written, or 0 when they do not fit. Bytes that are not valid UTF-8 become
+// U+FFFD.
+int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int size, LPWSTR out,
+                               int out_size);
 // Makes the trackbar class available (the layer registers it once).
 void WINAPI InitCommonControls();
 

@@ -11,9 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/files/kernel_errors.h"
 #include "platform/files/kernel_objects.h"
@@ -28,18 +26,6 @@ namespace {
 //-----------------------------------------------------------------------------
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for every new file
-
-// A write beyond the file size limit must fail like a full disk, as on the
-// platform; the default action of SIGXFSZ would end the process instead.
-void IgnoreFileSizeSignal() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-            std::signal(SIGXFSZ, SIG_IGN);
-        }
-    });
-}
 
 int OpenFlags(DWORD access, DWORD flags) {
     const bool reads = (access & GENERIC_READ) != 0;
@@ -92,7 +78,7 @@ NodeKind KindOf(int fd) {
     if (::fstat(fd, &info) != 0) {
         return NodeKind::kOther;
     }
-    return S_ISREG(info.st_mode) ? NodeKind::kFile
+    return S_ISREG(info.st_mode)   ? NodeKind::kFile
            : S_ISDIR(info.st_mode) ? NodeKind::kFolder
                                    : NodeKind::kOther;
 }

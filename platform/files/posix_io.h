@@ -30,4 +30,9 @@ std::string ContainingFolder(const char* path);
 // Makes a folder's entries (a rename, a new name) durable; false with errno set.
 bool SyncFolder(const std::string& folder);
 
+// A write beyond the file size limit must fail like a full disk, as on the
+// platform; the default action of SIGXFSZ would end the process instead.
+// Ignores the signal unless the program has set a handler of its own.
+void IgnoreFileSizeSignal();
+
 }  // namespace velmark::kernel

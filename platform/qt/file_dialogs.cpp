@@ -63,19 +63,39 @@ QString QtFilter(const FilterPair& pair) {
     return pair.description + QStringLiteral(" (") + pair.patterns + QStringLiteral(")");
 }
 
+// Paths in the record are bytes as the file system holds them (UTF-8), not
+// text in the ANSI code page: a folder or file in any script must open, and
+// the name on disk must be the one the user chose.
+QString FromPathBytes(std::string_view bytes) {
+    bytes = bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToPathBytes(const QString& path) {
+    return path.toUtf8().toStdString();
+}
+
+// The folder of the last confirmed file dialog of this run, where a dialog
+// without a usable initial folder opens.
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
 // Where the dialog opens: the folder of a path in lpstrFile, else the initial
-// folder (or the folder of the file it names), else the current directory.
+// folder when it is one (anything else, such as a file's path, is ignored),
+// else the folder of the last confirmed dialog, else the current directory.
 QString StartFolder(const QString& initial_file, LPCSTR initial_dir) {
     const QFileInfo file(initial_file);
     if (!initial_file.isEmpty() && initial_file.contains('/') && file.dir().exists())
         return file.absolutePath();
     if (initial_dir && *initial_dir) {
-        const QFileInfo dir(FromAnsi(initial_dir));
+        const QFileInfo dir(FromPathBytes(initial_dir));
         if (dir.isDir())
             return dir.absoluteFilePath();
-        if (dir.exists() || dir.dir().exists())
-            return dir.absolutePath();
     }
+    if (!LastFolder().isEmpty() && QFileInfo(LastFolder()).isDir())
+        return LastFolder();
     return QDir::currentPath();
 }
 
@@ -109,9 +129,13 @@ class FileDialog : public QFileDialog {
     HWND handle = nullptr;
 
   private:
+    // Through the wide call: the path in the text may be in any script.
+    int Ask(const QString& text, UINT type) {
+        return MessageBoxW(handle, reinterpret_cast<LPCWSTR>(text.utf16()),
+                           reinterpret_cast<LPCWSTR>(windowTitle().utf16()), type);
+    }
     bool Warn(const QString& text) {
-        MessageBoxA(handle, ToAnsi(text).c_str(), ToAnsi(windowTitle()).c_str(),
-                    MB_OK | MB_ICONWARNING);
+        Ask(text, MB_OK | MB_ICONWARNING);
         return false;
     }
     // The checks the flags ask for, with the platform's questions.
@@ -126,8 +150,7 @@ class FileDialog : public QFileDialog {
         if (save_ && (ofn_.Flags & OFN_OVERWRITEPROMPT) && info.exists()) {
             const QString question =
                 info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
-            return MessageBoxA(handle, ToAnsi(question).c_str(), ToAnsi(windowTitle()).c_str(),
-                               MB_YESNO | MB_ICONWARNING) == IDYES;
+            return Ask(question, MB_YESNO | MB_ICONWARNING) == IDYES;
         }
         return true;
     }
@@ -181,39 +204,34 @@ HWND AdoptDialog(FileDialog& dialog, HWND owner) {
 //-----------------------------------------------------------------------------
 
 constexpr DWORD kFnErrBufferTooSmall = 0x3003;
-constexpr DWORD kFnErrInvalidFileName = 0x3002;
 constexpr DWORD kCdErrStructSize = 0x0001;
 
 QString WithDefaultExtension(const QString& path, LPCSTR default_ext) {
     if (!default_ext || !*default_ext || !QFileInfo(path).suffix().isEmpty())
         return path;
-    return path + '.' + FromAnsi(default_ext);
+    return path + '.' + FromPathBytes(default_ext);
 }
 
 bool WriteAnswer(OPENFILENAMEA& ofn, const QString& path) {
-    const auto ansi = ToAnsiExact(QDir::toNativeSeparators(path));
-    if (!ansi) {
-        g_extended_error = kFnErrInvalidFileName;
-        return false;
-    }
-    if (ansi->size() + 1 > ofn.nMaxFile) {
+    const std::string bytes = ToPathBytes(QDir::toNativeSeparators(path));
+    if (bytes.size() + 1 > ofn.nMaxFile) {
         // The platform leaves the size it needed in the first two bytes.
         if (ofn.nMaxFile >= 2) {
-            const auto needed = static_cast<WORD>(std::min<std::size_t>(ansi->size() + 1, 0xFFFF));
+            const auto needed = static_cast<WORD>(std::min<std::size_t>(bytes.size() + 1, 0xFFFF));
             std::memcpy(ofn.lpstrFile, &needed, sizeof needed);
         }
         g_extended_error = kFnErrBufferTooSmall;
         return false;
     }
-    std::memcpy(ofn.lpstrFile, ansi->c_str(), ansi->size() + 1);
-    const std::size_t slash = ansi->rfind('/');
+    std::memcpy(ofn.lpstrFile, bytes.c_str(), bytes.size() + 1);
+    const std::size_t slash = bytes.rfind('/');
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = ansi->rfind('.');
+    const std::size_t dot = bytes.rfind('.');
     ofn.nFileOffset = static_cast<WORD>(name);
     ofn.nFileExtension =
-        static_cast<WORD>(dot != std::string::npos && dot > name ? dot + 1 : ansi->size());
+        static_cast<WORD>(dot != std::string::npos && dot > name ? dot + 1 : bytes.size());
     if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0)
-        CopyTextOut(std::string_view(*ansi).substr(name), ofn.nMaxFileTitle,
+        CopyTextOut(std::string_view(bytes).substr(name), ofn.nMaxFileTitle,
                     reinterpret_cast<LPARAM>(ofn.lpstrFileTitle));
     return true;
 }
@@ -239,7 +257,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     const std::vector<FilterPair> pairs = ReadFilters(ofn->lpstrFilter);
     SetUpFilters(dialog, *ofn, pairs);
     const QString initial =
-        FromAnsi(std::string_view(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)));
+        FromPathBytes(std::string_view(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)));
     dialog.setDirectory(StartFolder(initial, ofn->lpstrInitialDir));
     if (!initial.isEmpty())
         dialog.selectFile(QFileInfo(initial).fileName());
@@ -270,13 +288,19 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         return FALSE;
     if (const int filter = ChosenFilter(dialog, pairs); filter >= 0)
         ofn->nFilterIndex = static_cast<DWORD>(filter + 1);
+    LastFolder() = QFileInfo(path).absolutePath();
     // Without OFN_NOCHANGEDIR the chosen folder becomes the current directory.
     if (!(ofn->Flags & OFN_NOCHANGEDIR))
-        (void)::chdir(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+        (void)::chdir(ToPathBytes(LastFolder()).c_str());
     return TRUE;
 }
 
 }  // namespace
+
+void ForgetLastFileDialogFolder() {
+    LastFolder().clear();
+}
+
 }  // namespace velmark::win
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {

@@ -214,6 +214,8 @@ void RunModalHook(HWND modal);
 // [SECTION] Text in the ANSI code page
 //-----------------------------------------------------------------------------
 
+// The file dialogs forget the folder of the last confirmed one (tests).
+void ForgetLastFileDialogFolder();
 QString FromAnsi(std::string_view ansi);
 // Characters the code page lacks become '?', as the platform's conversion does.
 std::string ToAnsi(const QString& text);

@@ -78,9 +78,10 @@ struct MessageBoxTemplate {
     resources::DialogTemplate header{};
 };
 
-void BuildTemplate(MessageBoxTemplate& t, const char* text, const char* caption,
-                   const ButtonSet& set) {
-    const QSize text_size = TextSize(FromAnsi(text));
+// `shown` is the text as it appears; `text` the same in the ANSI code page.
+void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text,
+                   const char* caption, const ButtonSet& set) {
+    const QSize text_size = TextSize(shown);
     const int n = ButtonCount(set);
     const int row = n * kButtonWidth + (n - 1) * kButtonGap;
     const int width = std::max(text_size.width(), row) + 2 * kMargin;
@@ -112,12 +113,29 @@ void BuildTemplate(MessageBoxTemplate& t, const char* text, const char* caption,
                                   t.items};
 }
 
+struct BoxParams {
+    const ButtonSet* set;
+    const QString* wide_text;  // null: the template's ANSI text is shown
+};
+
+// Text that the ANSI code page cannot hold goes straight to the label.
+void ShowWideText(const Window& box, const QString& text) {
+    for (const HWND child : box.children) {
+        const Window* item = Find(child);
+        if (auto* label = item ? qobject_cast<QLabel*>(item->widget.data()) : nullptr)
+            label->setText(text);
+    }
+}
+
 INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = Find(dialog);
     if (!w)
         return FALSE;
     if (message == WM_INITDIALOG) {
-        w->user_data = lparam;
+        const auto* params = reinterpret_cast<const BoxParams*>(lparam);
+        w->user_data = reinterpret_cast<LPARAM>(params->set);
+        if (params->wide_text)
+            ShowWideText(*w, *params->wide_text);
         return TRUE;
     }
     if (message != WM_COMMAND)
@@ -131,6 +149,21 @@ INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
     return TRUE;
 }
 
+int RunMessageBox(HWND owner, const QString& shown, const char* text, const char* caption,
+                  UINT type, bool wide) {
+    const ButtonSet& set = ButtonSetOf(type);
+    MessageBoxTemplate t;
+    BuildTemplate(t, shown, text, caption, set);
+    const BoxParams params{&set, wide ? &shown : nullptr};
+    const INT_PTR result = RunDialogTemplate(t.header, nullptr, owner, MessageBoxProc,
+                                             reinterpret_cast<LPARAM>(&params));
+    return result < 0 ? 0 : static_cast<int>(result);
+}
+
+QString FromWide(LPCWSTR text) {
+    return text ? QString::fromUtf16(text) : QString();
+}
+
 }  // namespace
 }  // namespace velmark::win
 
@@ -138,10 +171,12 @@ using namespace velmark::win;
 
 // Returns the button chosen, or 0 when the box could not be made.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    const ButtonSet& set = ButtonSetOf(type);
-    MessageBoxTemplate t;
-    BuildTemplate(t, text ? text : "", caption ? caption : "Error", set);
-    const INT_PTR result =
-        RunDialogTemplate(t.header, nullptr, owner, MessageBoxProc, reinterpret_cast<LPARAM>(&set));
-    return result < 0 ? 0 : static_cast<int>(result);
+    text = text ? text : "";
+    return RunMessageBox(owner, FromAnsi(text), text, caption ? caption : "Error", type, false);
+}
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    const QString shown = FromWide(text);
+    return RunMessageBox(owner, shown, ToAnsi(shown).c_str(),
+                         caption ? ToAnsi(FromWide(caption)).c_str() : "Error", type, true);
 }

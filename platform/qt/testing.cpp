@@ -37,6 +37,7 @@ void ResetLayer() {
     win::ClearModalHooks();
     win::EnsureBuiltinClasses();
     win::RemoveClass(TRACKBAR_CLASSA);
+    win::ForgetLastFileDialogFolder();
 }
 
 }  // namespace velmark::testing

@@ -95,3 +95,34 @@ std::string TextArgument(LPARAM text) {
 }
 
 }  // namespace velmark::win
+
+int WINAPI MultiByteToWideChar(UINT code_page, DWORD /*flags*/, LPCSTR text, int size, LPWSTR out,
+                               int out_size) {
+    if (text == nullptr || (code_page != CP_ACP && code_page != CP_UTF8) || size == 0 ||
+        size < -1 || out_size < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // -1: the whole string and its NUL, which is converted too.
+    const std::string_view bytes(text, size == -1 ? std::strlen(text) + 1 : std::size_t(size));
+    QString converted;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\0'), rest.size());
+        const std::string_view part = rest.substr(0, end);
+        converted += code_page == CP_UTF8
+                         ? QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()))
+                         : velmark::win::FromAnsi(part);
+        if (end < rest.size())
+            converted += QChar(u'\0');
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+    }
+    const auto units = static_cast<int>(converted.size());
+    if (out_size == 0)
+        return units;
+    if (out == nullptr || units > out_size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, converted.utf16(), static_cast<std::size_t>(units) * sizeof(WCHAR));
+    return units;
+}

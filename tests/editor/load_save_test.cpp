@@ -351,7 +351,8 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     };
     // Files that another program takes away or replaces after the choice.
     namespace fs = std::filesystem;
-    const auto replace = [this](const char* name, const std::function<void(const std::string&)>& by) {
+    const auto replace = [this](const char* name,
+                                const std::function<void(const std::string&)>& by) {
         return [this, name, by] {
             fs::remove(Path(name));
             by(Path(name));
@@ -374,7 +375,8 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
         {"longer after the choice", Path("grown.cpf"),
          replace("grown.cpf",
                  [&](const std::string& p) { WriteBytes(p, longer.data(), longer.size()); })},
-        {"parent a file after the choice", Path("parent/inner.cpf"), [this, &base] {
+        {"parent a file after the choice", Path("parent/inner.cpf"),
+         [this, &base] {
              fs::remove_all(Path("parent"));
              WriteBytes(Path("parent"), base.data(), base.size());
          }},
@@ -427,6 +429,108 @@ TEST_F(LoadSaveTest, ASavePathLongerThan255BytesIsRefused) {
               1);
     EXPECT_FALSE(FileExists(target));
     EXPECT_TRUE(std::filesystem::is_empty(deep));
+}
+
+// Names as the file system holds them (UTF-8): the code page of the pattern
+// names (1252 here) has nothing to do with them.
+TEST_F(LoadSaveTest, FoldersAndNamesInAnyScriptLoadAndSave) {
+    const auto image = RandomImage(21);
+    const std::string saved_name = "caf\xC3\xA9 \xD0\xB8\xD0\xBC\xD1\x8F \xE5\x90\x8D.cpf";
+    for (const char* folder_name : {"M\xC3\xBAsica", "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0",
+                                    "\xE3\x83\x91\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\xB3"}) {
+        SCOPED_TRACE(folder_name);
+        const std::string folder = Path(folder_name);
+        std::filesystem::create_directory(folder);
+        const std::string loaded = folder + "/in.cpf";
+        const std::string saved = folder + "/" + saved_name;
+        WriteBytes(loaded, image.data(), image.size());
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      Load(dialog, loaded);
+                      EXPECT_EQ(ImageOf(TheDocument()), image);
+                      EXPECT_EQ(FileName(), loaded);
+                      Save(dialog, saved);
+                      EXPECT_EQ(FileName(), saved);
+                  }),
+                  1);
+        EXPECT_EQ(ReadBytes(saved), image);
+        EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{saved_name, "in.cpf"}));
+    }
+}
+
+TEST_F(LoadSaveTest, AFailureMessageShowsAPathInAnyScriptAsItIs) {
+    const std::string path = Path("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/missing/x.cpf");
+    std::filesystem::create_directory(Path("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0"));
+    MessageBoxSeen seen;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  ChooseInNextFileDialog(path);
+                  AnswerNextMessageBox(IDOK, &seen);
+                  ClickButton(dialog, ids::kSave);
+                  ExpectFailureMessage(seen, dialog, "could not be saved", path);
+              }),
+              1);
+}
+
+// A save keeps what the user has made of the file: a link stays a link and
+// its file gets the bytes, the permission bits stay, hard links keep sharing
+// the content; a read-only file is refused, for root as for anyone.
+TEST_F(LoadSaveTest, ASaveKeepsLinksModesAndHardLinksAndRefusesReadOnlyFiles) {
+    namespace fs = std::filesystem;
+    const auto image = RandomImage(22);
+    const auto old_content = RandomImage(23);
+    WriteBytes(Path("source.cpf"), image.data(), image.size());
+    fs::create_directory(Path("real"));
+    for (const char* name : {"real/target.cpf", "shared.cpf", "readonly.cpf"})
+        WriteBytes(Path(name), old_content.data(), old_content.size());
+    ASSERT_EQ(::chmod(Path("real/target.cpf").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real/target.cpf", Path("link.cpf").c_str()), 0);
+    ASSERT_EQ(::link(Path("shared.cpf").c_str(), Path("twin.cpf").c_str()), 0);
+    ASSERT_EQ(::chmod(Path("readonly.cpf").c_str(), 0444), 0);
+
+    MessageBoxSeen seen;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Load(dialog, Path("source.cpf"));
+                  Save(dialog, Path("link.cpf"));
+                  Save(dialog, Path("shared.cpf"));
+                  ChooseInNextFileDialog(Path("readonly.cpf"));
+                  AnswerNextMessageBox(IDYES);  // replace it?
+                  AnswerNextMessageBox(IDOK, &seen);
+                  ClickButton(dialog, ids::kSave);
+                  ExpectFailureMessage(seen, dialog, "could not be saved", Path("readonly.cpf"));
+                  EXPECT_NE(seen.text.find("read-only"), std::string::npos) << seen.text;
+              }),
+              1);
+    EXPECT_TRUE(fs::is_symlink(Path("link.cpf")));
+    EXPECT_EQ(ReadBytes(Path("real/target.cpf")), image);
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("real/target.cpf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(Path("twin.cpf")), image);
+    EXPECT_EQ(ReadBytes(Path("readonly.cpf")), old_content);
+    ASSERT_EQ(::stat(Path("readonly.cpf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(FolderEntries(Path("")),
+              (std::vector<std::string>{"link.cpf", "readonly.cpf", "real", "shared.cpf",
+                                        "source.cpf", "twin.cpf"}));
+}
+
+TEST_F(LoadSaveTest, AFileOfMoreThan4GiBIsNotTakenForAShortOne) {
+    const auto image = RandomImage(24);
+    WriteBytes(Path("base.cpf"), image.data(), image.size());
+    const auto head = RandomImage(25);
+    WriteBytes(Path("huge.cpf"), head.data(), 100);
+    // Sparse: 4 GiB and 100 bytes that take no room on the disk.
+    ASSERT_EQ(::truncate(Path("huge.cpf").c_str(), (off_t{1} << 32) + 100), 0);
+    MessageBoxSeen seen;
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  Load(dialog, Path("base.cpf"));
+                  ChooseInNextFileDialog(Path("huge.cpf"));
+                  AnswerNextMessageBox(IDOK, &seen);
+                  ClickButton(dialog, ids::kLoad);
+                  ExpectFailureMessage(seen, dialog, "could not be loaded", Path("huge.cpf"));
+                  EXPECT_EQ(ImageOf(TheDocument()), image);
+                  EXPECT_EQ(FileName(), Path("base.cpf"));
+              }),
+              1);
 }
 
 }  // namespace

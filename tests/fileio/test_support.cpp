@@ -1,6 +1,7 @@
 #include "tests/fileio/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -167,6 +168,58 @@ bool HoldingChild::Release() {
     const bool exited = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
     pid_ = -1;
     return exited;
+}
+
+std::optional<std::string> RunAsOrdinaryUser(const std::function<std::string()>& action) {
+    if (::geteuid() != 0) {
+        return action();
+    }
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(answer[0]);
+        ::close(answer[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(answer[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kSpareGid) != 0 || ::setuid(kSpareUid) != 0 ||
+            ::geteuid() != kSpareUid) {
+            ::_exit(1);
+        }
+        const std::string bytes = action();
+        (void)!::write(answer[1], bytes.data(), bytes.size());
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    std::string bytes;
+    bool ended = false;
+    for (;;) {
+        pollfd ready{answer[0], POLLIN, 0};
+        if (::poll(&ready, 1, kChildTimeoutMs) != 1) {
+            break;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(answer[0], chunk, sizeof chunk);
+        if (got <= 0) {
+            ended = got == 0;
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(answer[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 }  // namespace velmark::filetest

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace velmark::filetest {
@@ -89,5 +91,32 @@ class HoldingChild {
     int ready_ = -1;    // read end: one byte from the child, then end of file when it exits
     int release_ = -1;  // write end: closing it tells the child to exit
 };
+
+// The spare user and group that tests run as when they need an ordinary
+// user: permission checks do not stop root.
+inline constexpr uid_t kSpareUid = 45678;
+inline constexpr gid_t kSpareGid = 45678;
+
+// Runs `action` as an ordinary user and returns the bytes it gave back:
+// when this process is root, in a forked child that first drops to
+// kSpareUid and kSpareGid with no supplementary groups; otherwise here.
+// Nothing when the child could not drop its rights or did not answer in time.
+std::optional<std::string> RunAsOrdinaryUser(const std::function<std::string()>& action);
+
+// RunAsOrdinaryUser for an action that returns a plain value.
+template <class T>
+std::optional<T> AsOrdinaryUser(const std::function<T()>& action) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto bytes = RunAsOrdinaryUser([&action] {
+        const T value = action();
+        return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+    });
+    if (!bytes || bytes->size() != sizeof(T)) {
+        return std::nullopt;
+    }
+    T value;
+    std::memcpy(&value, bytes->data(), sizeof value);
+    return value;
+}
 
 }  // namespace velmark::filetest

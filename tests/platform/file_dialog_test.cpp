@@ -46,8 +46,8 @@ class FileDialogTest : public LayerTest {
             QFile file(folder_.filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        // The initial folder names a file, as the editor's does.
-        module_path_ = folder_.filePath("velmark").toStdString();
+        // The tests below open the dialogs in the folder of their files.
+        initial_dir_ = folder_.path().toStdString();
         std::memset(buffer_, 0, sizeof buffer_);
     }
     void TearDown() override {
@@ -60,7 +60,7 @@ class FileDialogTest : public LayerTest {
         ofn.lpstrFilter = filter;
         ofn.lpstrFile = buffer_;
         ofn.nMaxFile = sizeof buffer_;
-        ofn.lpstrInitialDir = module_path_.c_str();
+        ofn.lpstrInitialDir = initial_dir_.c_str();
         ofn.Flags = flags;
         return ofn;
     }
@@ -72,7 +72,7 @@ class FileDialogTest : public LayerTest {
 
     QTemporaryDir folder_;
     char start_cwd_[1024];
-    std::string module_path_;
+    std::string initial_dir_;
     char buffer_[1500];
 };
 
@@ -170,6 +170,90 @@ TEST_F(FileDialogTest, PathLongerThanTheBufferFails) {
     WORD needed = 0;
     std::memcpy(&needed, buffer_, sizeof needed);
     EXPECT_EQ(needed, InFolder("a.cpf").size() + 1);
+}
+
+// Where a dialog opens: an initial folder that names no folder (the
+// program's own file) is ignored for the folder of the last confirmed dialog,
+// else the current directory; a real initial folder and a path in the name
+// box keep their meaning.
+TEST_F(FileDialogTest, AnInitialFolderThatIsNoFolderIsIgnored) {
+    QTemporaryDir current, installed, chosen, given, named;
+    for (QTemporaryDir* dir : {&current, &installed, &chosen, &given, &named})
+        ASSERT_TRUE(dir->isValid());
+    QFile program(installed.filePath("velmark"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    QFile in_chosen(chosen.filePath("p.cpf"));
+    ASSERT_TRUE(in_chosen.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chdir(current.path().toUtf8().constData()), 0);
+    const std::string module_path = installed.filePath("velmark").toStdString();
+    const std::string given_dir = given.path().toStdString();
+    const std::string named_file = named.filePath("x.cpf").toStdString();
+
+    struct Case {
+        const char* name;
+        const std::string* initial_dir;
+        const std::string* initial_name;  // null: an empty name box
+        QString opens_in;
+    };
+    const Case cases[] = {
+        {"first dialog of the run: the current directory", &module_path, nullptr, current.path()},
+        {"a real folder", &given_dir, nullptr, given.path()},
+        {"a path in the name box", &given_dir, &named_file, named.path()},
+        {"after a confirmed dialog: its folder", &module_path, nullptr, chosen.path()},
+        {"a missing initial folder", &named_file, nullptr, chosen.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool confirm = c.opens_in == current.path();
+        QString opened_in;
+        testing::RunInNextModalLoop([&](HWND modal) {
+            opened_in = testing::FileDialogOf(modal)->directory().absolutePath();
+            if (confirm)
+                Choose(modal, chosen.filePath("p.cpf").toUtf8().constData());
+            else
+                testing::FileDialogOf(modal)->reject();
+        });
+        OPENFILENAMEA ofn = Record(kOpenFilter, OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                                                    OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+        ofn.lpstrInitialDir = c.initial_dir->c_str();
+        std::strcpy(buffer_, c.initial_name ? c.initial_name->c_str() : "");
+        EXPECT_EQ(GetOpenFileNameA(&ofn) != 0, confirm);
+        EXPECT_EQ(opened_in, c.opens_in);
+        EXPECT_EQ(Cwd(), current.path().toStdString());
+    }
+}
+
+// Paths cross the dialogs as the file system holds them (UTF-8), whatever
+// the code page of the program's text.
+TEST_F(FileDialogTest, FoldersAndNamesInAnyScriptAreChosenAsTheyAre) {
+    for (const char* name : {"M\xC3\xBAsica", "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0",
+                             "\xE3\x83\x91\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\xB3"}) {
+        SCOPED_TRACE(name);
+        const std::string sub = InFolder(name);
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(sub.c_str())));
+        const std::string file = sub + "/caf\xC3\xA9.cpf";
+        QFile existing(QString::fromUtf8(file.c_str()));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.close();
+
+        testing::RunInNextModalLoop([&](HWND modal) { Choose(modal, file.c_str()); });
+        OPENFILENAMEA open = Record(kOpenFilter, OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+        ASSERT_TRUE(GetOpenFileNameA(&open));
+        EXPECT_EQ(std::string(buffer_), file);
+
+        // The name box starts on that path, and a new name is given back as typed.
+        QString started_in;
+        const std::string saved = sub + "/\xD0\xB8\xD0\xBC\xD1\x8F.cpf";
+        testing::RunInNextModalLoop([&](HWND modal) {
+            started_in = testing::FileDialogOf(modal)->directory().absolutePath();
+            Choose(modal, saved.c_str());
+        });
+        OPENFILENAMEA save = Record(kSaveFilter, OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
+        ASSERT_TRUE(GetSaveFileNameA(&save));
+        EXPECT_EQ(started_in, QString::fromUtf8(sub.c_str()));
+        EXPECT_EQ(std::string(buffer_), saved);
+        EXPECT_STREQ(buffer_ + save.nFileOffset, "\xD0\xB8\xD0\xBC\xD1\x8F.cpf");
+    }
 }
 
 //-----------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "fileio/safe_write.h"
+
 namespace velmark::cpftool {
 namespace {
 
@@ -39,92 +41,8 @@ class FileDescriptor {
     int fd_;
 };
 
-// A temporary file that is removed unless it has been renamed into place.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
-    ~TemporaryFile() {
-        if (!kept_)
-            ::unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::string& name() const { return name_; }
-    void Keep() { kept_ = true; }
-
-  private:
-    std::string name_;
-    bool kept_ = false;
-};
-
 std::string Reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
-}
-
-// Makes the rename itself survive a crash. The new file is complete either
-// way, so a folder that cannot be synced is not a failure.
-void SyncFolder(const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.ok())
-        ::fsync(fd.get());
-}
-
-// The file the bytes must end up in: the one a link points to, so that the
-// link stays a link; the path itself when nothing is there yet.
-std::string FinalFile(const std::string& path) {
-    std::error_code error;
-    const auto target = std::filesystem::canonical(path, error);
-    return error ? path : target.string();
-}
-
-// True when `path` names something that exists and is no regular file: a
-// device, a pipe, a socket, a folder.
-bool IsSpecialFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-}
-
-// Writes into what is already there, for files that a rename would destroy
-// instead of fill (/dev/stdout, a pipe). Messages name `shown`.
-bool WriteInPlace(const std::string& path, const std::string& shown, std::string_view data,
-                  std::string& error) {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd.ok()) {
-        error = Reason("cannot open", shown);
-        return false;
-    }
-    if (!WriteAll(fd.get(), data) || !fd.Close()) {
-        error = Reason("cannot write", shown);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -179,30 +97,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
-    const std::string target = FinalFile(path);
-    if (IsSpecialFile(target))
-        return WriteInPlace(target, path, data, error);
-    const std::string folder = FolderOf(target);
-    std::string pattern =
-        folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (!fd.ok()) {
-        error = Reason("cannot create a temporary file in", folder);
-        return false;
-    }
-    TemporaryFile temporary(pattern);
-    if (::fchmod(fd.get(), NewFileMode()) != 0 || !WriteAll(fd.get(), data) ||
-        ::fsync(fd.get()) != 0 || !fd.Close()) {
-        error = Reason("cannot write", path);
-        return false;
-    }
-    if (::rename(temporary.name().c_str(), target.c_str()) != 0) {
-        error = Reason("cannot replace", path);
-        return false;
-    }
-    temporary.Keep();
-    SyncFolder(folder);
-    return true;
+    const SafeWriteResult result =
+        WriteFileSafely(path.c_str(), data.data(), data.size(), SpecialFiles::kWriteInto);
+    if (result.ok)
+        return true;
+    const char* why = result.reason != nullptr ? result.reason : std::strerror(result.posix_error);
+    error = "cannot write " + path + ": " + why;
+    if (result.changed_in_place)
+        error += " (it was being written in place and may now be incomplete)";
+    return false;
 }
 
 }  // namespace velmark::cpftool

@@ -27,12 +27,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 // inode), under whatever names or links.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Makes `path` hold `data`: writes a temporary file in the same folder,
-// flushes it to disk and renames it over `path`. On failure returns false,
-// sets `error`, removes the temporary file and leaves `path` as it was.
-// A link is followed: the file it points to is replaced and the link stays.
-// A device, pipe or other file that is not a regular one (/dev/stdout) is
-// written in place, since replacing it would destroy it.
+// Makes `path` hold `data` through WriteFileSafely (fileio/safe_write.h):
+// a link stays a link and its file gets the bytes, an existing file keeps
+// its mode, owner and hard links, a read-only file is refused, a link that
+// another user planted in a shared sticky folder is not followed. On failure
+// returns false and sets `error` (naming the file and the reason). A device
+// or pipe (/dev/stdout) is written into, since replacing it would destroy it.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace velmark::cpftool

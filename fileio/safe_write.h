@@ -1,0 +1,56 @@
+// Writing a whole file so that a user's file is never lost, half written or
+// silently changed in kind: the one routine behind the editor's save and
+// cpftool's output files.
+//
+// What a write keeps of an existing file:
+// - a symbolic link stays a link, and the file it points to gets the bytes;
+//   the link is opened as itself, so the kernel's rules for links in shared
+//   sticky folders decide whether it may be followed;
+// - the permission bits, and the owner and group where the process may set
+//   them;
+// - every hard link: a file with several names is written in place, so all
+//   names keep sharing the new content.
+// A file without any write bit is read-only for every user, root included,
+// and is refused.
+//
+// How the bytes get there: where a new file can be made beside the target,
+// they go into it (never with a longer name than the target's own), are
+// flushed and then renamed over the target, so a failure leaves the old file
+// as it was. Where no new file can be made there (a folder the user may not
+// write, several hard links), the file is written in place: room for the
+// whole content is reserved on the disk before the first byte changes, then
+// it is written and flushed, and any failure is reported.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32.h"
+
+namespace velmark {
+
+// The outcome of WriteFileSafely. On failure `posix_error` is the errno
+// value (0 when there is none), `error` the platform's error number for the
+// same (for FormatMessageA), and `reason` a plain English sentence of our
+// own when one says it better than the error number (null otherwise).
+struct SafeWriteResult {
+    bool ok = true;
+    int posix_error = 0;
+    DWORD error = ERROR_SUCCESS;
+    const char* reason = nullptr;
+    // True when the failure came after the file was changed in place: the
+    // old content may be partly overwritten. Never true for a rename.
+    bool changed_in_place = false;
+};
+
+// What to do with a target that exists and is not a regular file.
+enum class SpecialFiles {
+    kRefuse,     // a pipe, device, socket or folder is refused (the editor)
+    kWriteInto,  // a pipe or device gets the bytes written into it (/dev/stdout)
+};
+
+// Makes the file at `path` (a NUL-terminated name as the file system holds
+// it) hold exactly `size` bytes of `data`, creating it when it is missing.
+SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
+                                SpecialFiles special = SpecialFiles::kRefuse);
+
+}  // namespace velmark

@@ -1,0 +1,330 @@
+// WriteFileSafely: what a write keeps of the file it replaces (links, modes,
+// owners, hard links), what it refuses (read-only files, links planted in
+// shared folders) and how it writes where no new file can be made.
+#include "fileio/safe_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "tests/fileio/test_support.h"
+
+namespace velmark {
+namespace {
+
+namespace fs = std::filesystem;
+using filetest::AsOrdinaryUser;
+using filetest::Bytes;
+using filetest::Numbered;
+using filetest::ReadBack;
+using filetest::TempFolder;
+using filetest::WriteFixture;
+
+SafeWriteResult Write(const std::string& path, const Bytes& bytes) {
+    return WriteFileSafely(path.c_str(), bytes.data(), bytes.size());
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+mode_t ModeOf(const std::string& path) {
+    return StatOf(path).st_mode & 07777;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder the spare user owns, so that the cases below are theirs to write.
+void GiveToSpareUser(const std::string& path) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(path.c_str(), filetest::kSpareUid, filetest::kSpareGid), 0) << path;
+    }
+}
+
+TEST(SafeWriteTest, ALinkStaysALinkAndItsFileGetsTheBytes) {
+    TempFolder folder;
+    fs::create_directory(folder / "real");
+    const Bytes old_bytes = Numbered(300, 1);
+    const Bytes new_bytes = Numbered(500, 9);
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string points_to;  // as the link spells it
+    };
+    const Case cases[] = {
+        {"relative", folder / "relative.cpf", "real/a.cpf"},
+        {"absolute", folder / "absolute.cpf", folder / "real/b.cpf"},
+        {"link to a link", folder / "chained.cpf", "relative.cpf"},
+    };
+    WriteFixture(folder / "real/a.cpf", old_bytes);
+    WriteFixture(folder / "real/b.cpf", old_bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::symlink(c.points_to.c_str(), c.link.c_str()), 0);
+        const std::string target = fs::canonical(c.link);
+        WriteFixture(target, old_bytes);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+        const SafeWriteResult result = Write(c.link, new_bytes);
+        EXPECT_TRUE(result.ok) << result.posix_error;
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link).string(), c.points_to);
+        EXPECT_EQ(ReadBack(target), new_bytes);
+        EXPECT_EQ(ModeOf(target), 0640u);
+    }
+    EXPECT_EQ(Entries(folder / "real"), (std::vector<std::string>{"a.cpf", "b.cpf"}));
+}
+
+TEST(SafeWriteTest, AnExistingFileKeepsItsPermissionBits) {
+    TempFolder folder;
+    const std::string path = folder / "kept.cpf";
+    for (const mode_t mode : {0600u, 0640u, 0604u, 0755u, 0620u, 0200u}) {
+        SCOPED_TRACE(mode);
+        WriteFixture(path, Numbered(64));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const SafeWriteResult result = Write(path, Numbered(80, 3));
+        ASSERT_TRUE(result.ok) << result.posix_error;
+        EXPECT_EQ(ModeOf(path), mode);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadBack(path), Numbered(80, 3));
+    }
+}
+
+TEST(SafeWriteTest, ANewFileGetsTheUsualModeAndNothingIsLeftBeside) {
+    TempFolder folder;
+    const mode_t mask = ::umask(022);
+    const SafeWriteResult result = Write(folder / "new.cpf", Numbered(10));
+    ::umask(mask);
+    ASSERT_TRUE(result.ok) << result.posix_error;
+    EXPECT_EQ(ModeOf(folder / "new.cpf"), 0644u);
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"new.cpf"});
+}
+
+TEST(SafeWriteTest, HardLinksKeepSharingTheNewContent) {
+    TempFolder folder;
+    WriteFixture(folder / "one.cpf", Numbered(4000, 2));
+    ASSERT_EQ(::link((folder / "one.cpf").c_str(), (folder / "two.cpf").c_str()), 0);
+    for (const std::size_t size : {std::size_t{6000}, std::size_t{100}}) {
+        SCOPED_TRACE(size);
+        const SafeWriteResult result = Write(folder / "two.cpf", Numbered(size, 5));
+        ASSERT_TRUE(result.ok) << result.posix_error;
+        EXPECT_EQ(ReadBack(folder / "one.cpf"), Numbered(size, 5));
+        EXPECT_EQ(StatOf(folder / "one.cpf").st_ino, StatOf(folder / "two.cpf").st_ino);
+        EXPECT_EQ(StatOf(folder / "one.cpf").st_nlink, 2u);
+    }
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"one.cpf", "two.cpf"}));
+}
+
+TEST(SafeWriteTest, AFileWithoutWriteBitsIsRefusedForEveryUser) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const Bytes old_bytes = Numbered(200, 4);
+    for (const mode_t mode : {0444u, 0400u, 0000u, 0555u}) {
+        SCOPED_TRACE(mode);
+        const std::string path = folder / ("ro" + std::to_string(mode) + ".cpf");
+        WriteFixture(path, old_bytes);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        GiveToSpareUser(path);
+        const auto as_user =
+            AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(10)); });
+        ASSERT_TRUE(as_user.has_value());
+        const SafeWriteResult as_us = Write(path, Numbered(10));
+        for (const SafeWriteResult& result : {*as_user, as_us}) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, ERROR_ACCESS_DENIED);
+            ASSERT_NE(result.reason, nullptr);
+            EXPECT_STREQ(result.reason, "The file is read-only.");
+        }
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadBack(path), old_bytes);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        EXPECT_EQ(ModeOf(path), mode);
+    }
+}
+
+TEST(SafeWriteTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const std::string path = folder / "theirs.cpf";
+    WriteFixture(path, Numbered(50));
+    // Writable by its owner only, and the owner is not the spare user.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    }
+    const auto result = AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(9)); });
+    ASSERT_TRUE(result.has_value());
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(result->ok);
+        EXPECT_EQ(result->error, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ReadBack(path), Numbered(50));
+        EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"theirs.cpf"});
+    } else {
+        // The file is our own: the write must go through.
+        EXPECT_TRUE(result->ok);
+    }
+}
+
+TEST(SafeWriteTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
+    TempFolder folder;
+    const std::string game = folder / "game";
+    fs::create_directory(game);
+    const std::string path = game + "/patterns.cpf";
+    WriteFixture(path, Numbered(3000, 6));
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    // Readable and passable, not writable: no new name can be made in it.
+    ASSERT_EQ(::chmod(game.c_str(), 0555), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    }
+    for (const std::size_t size : {std::size_t{5000}, std::size_t{1000}}) {
+        SCOPED_TRACE(size);
+        const auto result =
+            AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(size, 8)); });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->ok) << result->posix_error;
+        EXPECT_EQ(ReadBack(path), Numbered(size, 8));
+        EXPECT_EQ(ModeOf(path), 0666u);
+        EXPECT_EQ(Entries(game), std::vector<std::string>{"patterns.cpf"});
+    }
+    ASSERT_EQ(::chmod(game.c_str(), 0755), 0);
+}
+
+TEST(SafeWriteTest, InPlaceAFullDiskStopsTheWriteBeforeAnyByteChanges) {
+    TempFolder folder;
+    WriteFixture(folder / "one.cpf", Numbered(1000, 3));
+    ASSERT_EQ(::link((folder / "one.cpf").c_str(), (folder / "two.cpf").c_str()), 0);
+    SafeWriteResult result;
+    {
+        filetest::ScopedLimit limit(RLIMIT_FSIZE, 4096);
+        result = Write(folder / "one.cpf", Numbered(10000, 1));
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.changed_in_place);
+    EXPECT_EQ(result.error, ERROR_DISK_FULL);
+    EXPECT_EQ(ReadBack(folder / "two.cpf"), Numbered(1000, 3));
+}
+
+TEST(SafeWriteTest, AFullDiskLeavesTheOldFileAndNoTemporary) {
+    TempFolder folder;
+    WriteFixture(folder / "keep.cpf", Numbered(1000, 3));
+    SafeWriteResult result;
+    {
+        filetest::ScopedLimit limit(RLIMIT_FSIZE, 4096);
+        result = Write(folder / "keep.cpf", Numbered(10000, 1));
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, ERROR_DISK_FULL);
+    EXPECT_EQ(ReadBack(folder / "keep.cpf"), Numbered(1000, 3));
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"keep.cpf"});
+}
+
+TEST(SafeWriteTest, NamesAtTheFileSystemsLimitAndInAnyScriptAreWritten) {
+    TempFolder folder;
+    const std::string longest(NAME_MAX, 'n');
+    // 254 bytes of two-byte letters and one more: no room for a longer temporary.
+    std::string cyrillic;
+    while (cyrillic.size() + 2 <= NAME_MAX - 1) {
+        cyrillic += "\xD0\x96";
+    }
+    cyrillic += "x";
+    for (const std::string& name : {longest, cyrillic, std::string("caf\xC3\xA9.cpf"),
+                                    std::string("\xE3\x83\x91\xE3\x82\xBF"), std::string("p")}) {
+        SCOPED_TRACE(name);
+        WriteFixture(folder / name, Numbered(20));
+        const SafeWriteResult replaced = Write(folder / name, Numbered(30, 4));
+        EXPECT_TRUE(replaced.ok) << replaced.posix_error;
+        EXPECT_EQ(ReadBack(folder / name), Numbered(30, 4));
+        fs::remove(folder / name);
+        const SafeWriteResult created = Write(folder / name, Numbered(31, 4));
+        EXPECT_TRUE(created.ok) << created.posix_error;
+        EXPECT_EQ(ReadBack(folder / name), Numbered(31, 4));
+        EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{name});
+        fs::remove(folder / name);
+    }
+}
+
+TEST(SafeWriteTest, OwnerAndGroupAreKeptWhereTheyMayBeSet) {
+    TempFolder folder;
+    const std::string path = folder / "owned.cpf";
+    WriteFixture(path, Numbered(10));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const uid_t owner = ::geteuid() == 0 ? filetest::kSpareUid : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? filetest::kSpareGid : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_TRUE(Write(path, Numbered(12)).ok);
+    EXPECT_EQ(StatOf(path).st_uid, owner);
+    EXPECT_EQ(StatOf(path).st_gid, group);
+    EXPECT_EQ(ModeOf(path), 0640u);
+}
+
+TEST(SafeWriteTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the link must belong to another user than us and the "
+                        "folder's owner";
+    }
+    TempFolder folder;
+    const std::string shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = folder / "victim.cpf";
+    WriteFixture(victim, Numbered(40));
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string link = shared + "/out.cpf";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), filetest::kSpareUid, filetest::kSpareGid), 0);
+
+    const SafeWriteResult result = Write(link, Numbered(99));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadBack(victim), Numbered(40));
+    EXPECT_EQ(ModeOf(victim), 0600u);
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // The same link made by the folder's owner (ourselves) is followed.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_TRUE(Write(link, Numbered(99)).ok);
+    EXPECT_EQ(ReadBack(victim), Numbered(99));
+    EXPECT_EQ(ModeOf(victim), 0600u);
+}
+
+TEST(SafeWriteTest, WhatIsNoRegularFileIsRefusedOrWrittenInto) {
+    TempFolder folder;
+    fs::create_directory(folder / "folder.cpf");
+    const SafeWriteResult into_folder = Write(folder / "folder.cpf", Numbered(5));
+    EXPECT_FALSE(into_folder.ok);
+    EXPECT_TRUE(fs::is_empty(folder / "folder.cpf"));
+
+    const std::string link = folder / "null.cpf";
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    const Bytes bytes = Numbered(5);
+    const SafeWriteResult refused = Write(link, bytes);
+    EXPECT_FALSE(refused.ok);
+    ASSERT_NE(refused.reason, nullptr);
+    EXPECT_STREQ(refused.reason, "It is not a regular file.");
+    const SafeWriteResult written =
+        WriteFileSafely(link.c_str(), bytes.data(), bytes.size(), SpecialFiles::kWriteInto);
+    EXPECT_TRUE(written.ok) << written.posix_error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+}  // namespace
+}  // namespace velmark
