@@ -263,6 +263,7 @@ TEST_F(CpftoolBinary, WritingOverAnInputTakesForce) {
         {"dump link.cpf -o hard.cpf", "link.cpf"},
         {"build a.json -o a.json", "a.json"},
         {"build p.json --into a.cpf --pattern 2 -o hard.cpf", "a.cpf"},
+        {"build - -o a.json <a.json", "standard input"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -274,6 +275,13 @@ TEST_F(CpftoolBinary, WritingOverAnInputTakesForce) {
         EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
         EXPECT_EQ(ReadFile(WorkFile("a.json")), json);
     }
+
+    // Standard output appended to the input is the input too.
+    const std::string appended =
+        "cd '" + work_.path().string() + "' && '" CPFTOOL_BINARY "' dump a.cpf >>a.cpf 2>/dev/null";
+    const int raw = std::system(appended.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, kExitFailure);
+    EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
 
     const RunResult forced = Run("build p.json --into a.cpf --pattern 2 -o a.cpf --force");
     EXPECT_EQ(forced.status, kExitOk) << forced.err;

@@ -79,15 +79,15 @@ bool OneStandardInput(const std::string& a, const std::string& b, std::ostream& 
 
 // Writing over an input would lose it if anything went wrong, and is more
 // often a slip of the keyboard than a wish: it takes --force. Names are not
-// compared: links and other spellings lead to the same file.
-bool MayWriteOver(const std::string& output, const std::vector<std::string>& inputs, bool force,
+// compared: links, other spellings and redirections lead to the same file.
+bool MayWriteOver(std::string output, const std::vector<std::string>& inputs, bool force,
                   std::ostream& err) {
-    if (force || IsStandard(output))
-        return true;
+    if (output.empty())
+        output = kStandardStream;
     for (const auto& input : inputs) {
-        if (!IsStandard(input) && SameFile(input, output)) {
-            err << kPrefix << output << " is the input file " << input
-                << "; give --force to write over it\n";
+        if (!force && !input.empty() && SameFile(input, output)) {
+            err << kPrefix << (output == kStandardStream ? "standard output" : output)
+                << " is the input file " << InputName(input) << "; give --force to write over it\n";
             return false;
         }
     }

@@ -89,11 +89,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
     }
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(const std::string& input, const std::string& output) {
+    const auto status_of = [](const std::string& path, int standard, struct stat& status) {
+        return path == kStandardStream ? ::fstat(standard, &status) == 0
+                                       : ::stat(path.c_str(), &status) == 0;
+    };
     struct stat first {};
     struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    // A terminal or a pipe may well be both standard input and output.
+    return status_of(input, STDIN_FILENO, first) && status_of(output, STDOUT_FILENO, second) &&
+           S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {

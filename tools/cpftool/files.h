@@ -23,9 +23,10 @@ std::string InputName(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
                                          const std::string& what_fits, std::string& error);
 
-// True when `a` and `b` both exist and are the same file (device and
-// inode), under whatever names or links.
-bool SameFile(const std::string& a, const std::string& b);
+// True when `input` and `output` both exist and are the same regular file
+// (device and inode), under whatever names or links. "-" is the file that standard
+// input or standard output is.
+bool SameFile(const std::string& input, const std::string& output);
 
 // Makes `path` hold `data` through WriteFileSafely (fileio/safe_write.h):
 // a link stays a link and its file gets the bytes, an existing file keeps
