@@ -75,10 +75,13 @@ TEST(Diff, AddressesEachChangeByPatternRowAndField) {
          nothing,
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_34[2] = 1; },
          {"pattern 1 row 0 reserved.34: 00 00 00" + Zeros(7) + " -> 00 00 01" + Zeros(7)}},
-        {"reserved file area",
+        {"reserved file area: the changed stretch of it",
          nothing,
-         [](PatternFile& f) { f.reserved_4[2] = 0xFF; },
-         {"reserved.4: 00" + Zeros(183) + " -> 00 00 ff" + Zeros(181)}},
+         [](PatternFile& f) {
+             f.reserved_4[2] = 0xFF;
+             f.reserved_4[5] = 0x01;
+         },
+         {"reserved.4 bytes 2 to 5: 00 00 00 00 -> ff 00 00 01"}},
         {"control characters in names are escaped",
          nothing,
          [](PatternFile& f) { SetName(f, 6, "a\x9D\x1B[2J\"", 7); },

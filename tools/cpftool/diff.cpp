@@ -33,15 +33,31 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
     }
 }
 
-// A reserved area reads as its bytes, under its key in the JSON.
+// A reserved area reads as its bytes, under its key in the JSON. Of a long
+// area (the file's 184 bytes) only the changed stretch is shown, with its
+// place in the area counted from 0.
 void DiffBytes(const Section& section, const FieldDesc& field, std::span<const std::byte> before,
                std::span<const std::byte> after, std::vector<std::string>& lines) {
+    constexpr std::size_t kShownWhole = 16;
     const auto old_bytes = FieldBytes(before, field);
     const auto new_bytes = FieldBytes(after, field);
-    if (std::equal(old_bytes.begin(), old_bytes.end(), new_bytes.begin()))
+    const auto first = std::mismatch(old_bytes.begin(), old_bytes.end(), new_bytes.begin());
+    if (first.first == old_bytes.end())
         return;
-    lines.push_back(Change(FieldAddress(section, FieldLabel(field, 0)), HexBytes(old_bytes),
-                           HexBytes(new_bytes)));
+    std::string label = FieldAddress(section, FieldLabel(field, 0));
+    std::size_t from = 0;
+    std::size_t to = old_bytes.size();
+    if (old_bytes.size() > kShownWhole) {
+        from = static_cast<std::size_t>(first.first - old_bytes.begin());
+        to = from + 1;
+        for (std::size_t i = from; i < old_bytes.size(); ++i) {
+            if (old_bytes[i] != new_bytes[i])
+                to = i + 1;
+        }
+        label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
+    }
+    lines.push_back(Change(label, HexBytes(old_bytes.subspan(from, to - from)),
+                           HexBytes(new_bytes.subspan(from, to - from))));
 }
 
 void DiffFields(const Section& section, std::span<const std::byte> before,
