@@ -214,6 +214,23 @@ TEST(Build, PathsInRefusalsAreCutAndEscaped) {
     }
 }
 
+// The parser quotes the token it stopped at, which may be most of the
+// input: the message holds a cut of it, with no raw control byte.
+TEST(Build, TheParsersOwnQuotesAreCut) {
+    const std::string tails[] = {std::string(100000, 'a') + "\x01",
+                                 std::string(100000, 'a') + "\x9b"};
+    for (const std::string& tail : tails) {
+        JsonFault fault;
+        EXPECT_EQ(BuildText("{\"guard_percent\": \"" + tail + "\"}", fault), nullptr);
+        EXPECT_LT(fault.message.size(), 400u) << fault.message;
+        EXPECT_NE(fault.message.find("malformed JSON"), std::string::npos);
+        EXPECT_NE(fault.message.find("last read: '\"aaaa"), std::string::npos) << fault.message;
+        EXPECT_TRUE(std::none_of(fault.message.begin(), fault.message.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F;
+        })) << fault.message;
+    }
+}
+
 // Removes every match of `pattern`.
 std::string Erase(const std::string& text, const std::string& pattern) {
     return std::regex_replace(text, std::regex(pattern), "");

@@ -347,39 +347,65 @@ char32_t CodePoint(std::string_view character) {
 
 namespace {
 
-// Appends `text` with quotes, backslashes and control characters escaped,
-// stopping before the first character that starts past `limit` bytes of
-// output. Returns how many bytes of `text` it took.
-std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
+// True when `text` begins with a whole, well-formed UTF-8 sequence.
+// Length of the well-formed UTF-8 sequence at the start of `text`; 0 when
+// the first byte starts none.
+std::size_t CharacterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    if (lead < 0x80)
+        length = 1;
+    else if (lead >= 0xC2 && lead < 0xE0)
+        length = 2;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        length = 3;
+    else if (lead >= 0xF0 && lead < 0xF5)
+        length = 4;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// Appends `text` with control characters escaped, and quotes and
+// backslashes when `in_quotes`, stopping before the first character that
+// starts past `limit` bytes of output. Returns how many bytes of `text` it
+// took.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit,
+                          bool in_quotes) {
     const std::size_t start = out.size();
     std::size_t at = 0;
-    for (; at < text.size(); ++at) {
+    while (at < text.size() && out.size() - start < limit) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        // Cut only before the first byte of a character.
-        if (out.size() - start >= limit && (byte & 0xC0) != 0x80)
-            break;
+        const std::size_t length = CharacterLength(text.substr(at));
         char escape[8];
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else if (byte == '\n') {
-            out += "\\n";
-        } else if (byte == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else if (byte == 0xC2 && at + 1 < text.size() &&
-                   static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
-            // U+0080..U+009F, encoded C2 80 to C2 9F.
-            std::snprintf(escape, sizeof escape, "\\u%04x",
-                          static_cast<unsigned char>(text[at + 1]));
+        if (length == 0) {
+            // A byte of no character (the input need not be UTF-8): as a
+            // number, since on its own it may be a C1 control.
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             out += escape;
             ++at;
-        } else {
-            out += static_cast<char>(byte);
+            continue;
         }
+        const char32_t code = CodePoint(text.substr(at, length));
+        if (in_quotes && (code == '"' || code == '\\')) {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (code == '\n') {
+            out += "\\n";
+        } else if (code == '\t') {
+            out += "\\t";
+        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            // C0, DEL and C1 (U+0080..U+009F).
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
     }
     return at;
 }
@@ -388,7 +414,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
 
 std::string QuotedText(std::string_view text, std::size_t limit) {
     std::string quoted = "\"";
-    const std::size_t taken = AppendEscaped(quoted, text, limit);
+    const std::size_t taken = AppendEscaped(quoted, text, limit, true);
     quoted += '"';
     if (taken < text.size())
         quoted += "... (" + std::to_string(text.size()) + " bytes)";
@@ -397,7 +423,7 @@ std::string QuotedText(std::string_view text, std::size_t limit) {
 
 std::string PrintableText(std::string_view text, std::size_t limit) {
     std::string printable;
-    if (AppendEscaped(printable, text, limit) < text.size())
+    if (AppendEscaped(printable, text, limit, false) < text.size())
         printable += "...";
     return printable;
 }

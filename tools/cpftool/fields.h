@@ -145,11 +145,13 @@ std::string FlagList(std::uint32_t word);
 
 // `text` (UTF-8) in double quotes, safe to print on a terminal: quotes,
 // backslashes and every control character (C0, DEL and C1, which some
-// terminals take as the start of a command) escaped as \uXXXX or \n. Longer
-// than `limit` bytes, it is cut at a character and the whole length noted.
+// terminals take as the start of a command) escaped as \uXXXX or \n, and a
+// byte that is no UTF-8 as \xNN. Longer than `limit` bytes, it is cut at a
+// character and the whole length noted.
 std::string QuotedText(std::string_view text, std::size_t limit = SIZE_MAX);
 
-// `text` escaped as QuotedText does, without quotes; cut with "...".
+// `text` with its control characters escaped as QuotedText does, quotes and
+// backslashes left as they are; cut with "...".
 std::string PrintableText(std::string_view text, std::size_t limit = SIZE_MAX);
 
 // The code point of the first UTF-8 character in `character`; U+FFFD when

@@ -87,6 +87,28 @@ bool Encloses(std::string_view path, std::string_view target) {
     return target[path.size()] == '.' || target[path.size()] == '[';
 }
 
+// The parser's message without its own position, which the fault carries
+// separately, and with the token it quotes ("last read: '...'") cut and
+// escaped: that token may be megabytes of the input.
+std::string ParserMessage(std::string_view message) {
+    constexpr std::size_t kTokenLimit = 40;
+    if (const auto column = message.find("column "); column != std::string_view::npos) {
+        if (const auto colon = message.find(": ", column); colon != std::string_view::npos)
+            message.remove_prefix(colon + 2);
+    }
+    constexpr std::string_view kLastRead = "; last read: '";
+    const auto token_start = message.find(kLastRead);
+    if (token_start == std::string_view::npos)
+        return PrintableText(message);
+    const std::size_t token_begin = token_start + kLastRead.size();
+    auto token_end = message.rfind("'; expected");
+    if (token_end == std::string_view::npos || token_end < token_begin)
+        token_end = message.size() - 1;  // the closing quote
+    return PrintableText(message.substr(0, token_begin)) +
+           PrintableText(message.substr(token_begin, token_end - token_begin), kTokenLimit) +
+           PrintableText(message.substr(token_end));
+}
+
 // Values are written out recursively (a refusal quotes the value it refuses),
 // so a text nested deep enough would exhaust the stack. A pattern file's JSON
 // is seven levels deep; anything far deeper is refused while parsing.
@@ -138,17 +160,9 @@ class SaxWalker {
     }
 
     bool parse_error(std::size_t position, const std::string&, const Json::exception& error) {
-        // The parser's message begins with its own position, which the
-        // fault carries separately.
-        std::string_view message = error.what();
-        if (const auto column = message.find("column "); column != std::string_view::npos) {
-            if (const auto colon = message.find(": ", column); colon != std::string_view::npos) {
-                message.remove_prefix(colon + 2);
-            }
-        }
         const std::size_t at = position == 0 ? 0 : position - 1;
         return Fail(GluedToNumber() ? last_number_path_ : NextPath(), lines_.LineAt(at),
-                    "malformed JSON: " + std::string(message));
+                    "malformed JSON: " + ParserMessage(error.what()));
     }
 
   private:
