@@ -163,6 +163,14 @@ TEST(Build, RefusesWrongJsonNamingPathAndLine) {
     }
 }
 
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 TEST(Build, RefusesTextThatIsNoDumpAtAll) {
     struct Case {
         const char* what;
@@ -182,6 +190,11 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
         {"too few patterns", "{\n  \"guard_percent\": 0,\n  \"patterns\": []\n}", 3,
          "expected 100 entries, got 0"},
         {"nested as deep as allowed", nested(63), 1, "expected an integer"},
+        // The object, the array and its numbers: a million values in all.
+        {"as many values as a dump may hold",
+         "{\"guard_percent\": [0" + Repeat(",0", 999997) + "]}", 1, "expected an integer"},
+        {"more values than any dump", "{\"guard_percent\": [0" + Repeat(",0", 999998) + "]}", 1,
+         "guard_percent[999998]: more than 1000000 values"},
         // The parser would end the text at the NUL and take what came before.
         {"a NUL byte after the document", std::string("{\"guard_percent\": 0}\n\0{", 23), 2,
          "a NUL byte"},

@@ -114,6 +114,11 @@ std::string ParserMessage(std::string_view message) {
 // is seven levels deep; anything far deeper is refused while parsing.
 constexpr std::size_t kMaxDepth = 64;
 
+// Every value costs memory well beyond its text ("0," becomes a 16-byte
+// value and more). A pattern file's JSON holds about 75,000 values; a text
+// of millions is refused while parsing, before it takes gigabytes.
+constexpr std::size_t kMaxValues = 1'000'000;
+
 // Receives the parser's SAX events. It does one of two jobs: build the
 // document (and refuse repeated keys), or find the line of one path without
 // building anything.
@@ -253,13 +258,26 @@ class SaxWalker {
         return std::string_view(" \t\r\n,]}").find(next) == std::string_view::npos;
     }
 
+    // False, with a fault, once the text holds more values than any dump.
+    bool Counted() {
+        if (++values_ <= kMaxValues)
+            return true;
+        return Fail(NextPath(), LineNow(),
+                    "more than " + std::to_string(kMaxValues) +
+                        " values; a pattern file's JSON holds far fewer");
+    }
+
     bool Scalar(Json&& value) {
+        if (!Counted())
+            return false;
         bool go_on;
         Place(std::move(value), go_on);
         return go_on;
     }
 
     bool Open(Json&& container) {
+        if (!Counted())
+            return false;
         std::string path = NextPath();
         if (stack_.size() >= kMaxDepth) {
             return Fail(std::move(path), LineNow(),
@@ -292,6 +310,7 @@ class SaxWalker {
     const std::string* target_ = nullptr;
     int target_line_ = 1;
     std::vector<Frame> stack_;
+    std::size_t values_ = 0;
     std::string last_number_path_;
     std::size_t last_number_next_ = std::string_view::npos;
 };

@@ -2,6 +2,7 @@
 // pattern files field by field, check one for values the editor would change.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "document/codepage.h"
@@ -126,11 +127,17 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
-    if (dump->parsed())
-        return RunDump(dump_request, std::cout, std::cerr);
-    if (build->parsed())
-        return RunBuild(build_request, std::cout, std::cerr);
-    if (diff->parsed())
-        return RunDiff(first, second, std::cout, std::cerr);
-    return RunCheck(first, std::cout, std::cerr);
+    try {
+        if (dump->parsed())
+            return RunDump(dump_request, std::cout, std::cerr);
+        if (build->parsed())
+            return RunBuild(build_request, std::cout, std::cerr);
+        if (diff->parsed())
+            return RunDiff(first, second, std::cout, std::cerr);
+        return RunCheck(first, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded, but a small machine may still run short.
+        std::cerr << "cpftool: out of memory; nothing was written\n";
+        return kExitFailure;
+    }
 }
