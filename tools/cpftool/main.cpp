@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         return RunCheck(first, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         // Inputs are bounded, but a small machine may still run short.
-        std::cerr << "cpftool: out of memory; nothing was written\n";
+        std::cerr << "cpftool: out of memory\n";
         return kExitFailure;
     }
 }
