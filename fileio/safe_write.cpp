@@ -48,6 +48,12 @@ SafeWriteResult ReadOnly() {
     return Failed(EACCES, "The file is read-only.");
 }
 
+SafeWriteResult InUse() {
+    SafeWriteResult result = Failed(EBUSY, "Another program has the file open.");
+    result.error = ERROR_SHARING_VIOLATION;
+    return result;
+}
+
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 bool HasNoWriteBit(const struct stat& info) {
@@ -256,6 +262,12 @@ int WriteBesideAndRename(const std::string& target, const struct stat* old, cons
 // content so that a full disk stops the write before the first byte changes.
 SafeWriteResult WriteInPlace(UniqueFd fd, const struct stat& old, const void* data,
                              std::size_t size) {
+    // Another program's opening that does not share writing (the editor
+    // while it loads the file) holds the write off, as CreateFileA would.
+    if (!kernel::ClaimShareAccess(fd.get(), false, GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+        return InUse();
+    }
     if (size > 0) {
         if (const int error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size));
             error != 0) {
@@ -357,9 +369,7 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
         return WriteInPlace(std::move(fd), old, data, size);
     }
     if (kernel::IsDeleteDenied(target.c_str())) {
-        SafeWriteResult result = Failed(EBUSY, "Another program has the file open.");
-        result.error = ERROR_SHARING_VIOLATION;
-        return result;
+        return InUse();
     }
     const int error = WriteBesideAndRename(target, &old, data, size);
     if (error == -1) {

@@ -86,6 +86,6 @@ dismiss_message "$editor"
 quit_editor "$editor" "$wid"
 editor=""
 cmp -s keep.cpf keep.orig || fail "a failed save changed keep.cpf"
-leftovers=$(find . -name '*.saving')
+leftovers=$(find . -name '.*' ! -name .)  # temporary files are hidden
 [ -z "$leftovers" ] || fail "a failed save left $leftovers"
 echo "1 passed, 0 failed"

@@ -326,5 +326,34 @@ TEST(SafeWriteTest, WhatIsNoRegularFileIsRefusedOrWrittenInto) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+TEST(SafeWriteTest, AFileAnotherOpeningDoesNotShareIsLeftAlone) {
+    TempFolder folder;
+    WriteFixture(folder / "single.cpf", Numbered(100, 1));
+    WriteFixture(folder / "linked.cpf", Numbered(100, 1));
+    ASSERT_EQ(::link((folder / "linked.cpf").c_str(), (folder / "other.cpf").c_str()), 0);
+    struct Case {
+        const char* name;  // how the bytes would go: rename, or in place
+        std::string path;
+        DWORD share;  // what the holder shares
+    };
+    const Case cases[] = {
+        {"rename over a file that may not be deleted", folder / "single.cpf", FILE_SHARE_READ},
+        {"in place into a file that may not be written", folder / "linked.cpf", FILE_SHARE_DELETE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE holder = CreateFileA(c.path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        const SafeWriteResult result = Write(c.path, Numbered(100, 2));
+        CloseHandle(holder);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(ReadBack(c.path), Numbered(100, 1));
+        EXPECT_TRUE(Write(c.path, Numbered(100, 3)).ok);
+        EXPECT_EQ(ReadBack(c.path), Numbered(100, 3));
+    }
+}
+
 }  // namespace
 }  // namespace velmark
