@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -34,10 +35,31 @@ int CodePageFromLocale(const char* locale) {
     return 1252;
 }
 
+constexpr int kAcceptedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                      1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+constexpr const char* kForcedVariable = "VELMARK_ANSI_CODEPAGE";
+
+// The code page the variable names: decimal digits only, so that "cp932"
+// or "932x" are not taken for something they may not mean.
+std::optional<int> ParseForced(std::string_view text) {
+    if (text.empty() || text.size() > 6)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (!IsAcceptedCodePage(value))
+        return std::nullopt;
+    return value;
+}
+
 int CodePageFromEnvironment() {
-    if (const char* forced = std::getenv("VELMARK_ANSI_CODEPAGE"); forced && *forced) {
-        const int cp = std::atoi(forced);
-        if (cp > 0) return cp;
+    if (const char* forced = std::getenv(kForcedVariable); forced && *forced) {
+        if (const auto cp = ParseForced(forced))
+            return *cp;
     }
     for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         if (const int cp = CodePageFromLocale(std::getenv(var)); cp != 0) return cp;
@@ -148,7 +170,55 @@ private:
 
 std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
 
+// Appends what the converter still holds back and returns it to its initial
+// state. Some converters (1258, which composes accents) keep the last
+// character until they know no combining mark follows.
+void Flush(const Converter& conv, std::string& out) {
+    char buf[64];
+    char* dst = buf;
+    std::size_t dst_left = sizeof buf;
+    iconv(conv.get(), nullptr, nullptr, &dst, &dst_left);
+    out.append(buf, dst - buf);
+}
+
 }  // namespace
+
+std::span<const int> AcceptedCodePages() {
+    return kAcceptedCodePages;
+}
+
+bool IsAcceptedCodePage(long long code_page) {
+    for (const int accepted : kAcceptedCodePages) {
+        if (accepted == code_page)
+            return true;
+    }
+    return false;
+}
+
+std::string AcceptedCodePageList() {
+    std::string list;
+    for (const int accepted : kAcceptedCodePages) {
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(accepted);
+    }
+    return list;
+}
+
+std::optional<std::string> ForcedCodePageProblem() {
+    const char* forced = std::getenv(kForcedVariable);
+    if (forced == nullptr || *forced == '\0' || ParseForced(forced))
+        return std::nullopt;
+    // Cut a long value: the message is for a person at a terminal.
+    std::string shown(forced, std::min<std::size_t>(std::strlen(forced), 20));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            c = '?';
+    }
+    return std::string(kForcedVariable) + "=" + shown +
+           " is not a code page this program accepts; use one of " + AcceptedCodePageList() +
+           ", or unset it to follow the locale";
+}
 
 int ActiveCodePage() {
     if (g_code_page == 0) {
@@ -179,12 +249,13 @@ std::string AnsiToUtf8(std::string_view ansi, int code_page) {
         out.append(buf, dst - buf);
         if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
             // An undecodable byte (or a truncated lead byte): replace it and go on.
+            Flush(conv, out);
             out += "\xEF\xBF\xBD";
             ++src;
             --src_left;
-            iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
         }
     }
+    Flush(conv, out);
     return out;
 }
 
@@ -210,6 +281,7 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8, int code_page) {
             return std::nullopt;
         }
     }
+    Flush(conv, out);
     return out;
 }
 

@@ -6,16 +6,32 @@
 // system locale is: VELMARK_ANSI_CODEPAGE=932 names one directly; otherwise
 // a Japanese, Korean, Chinese or Cyrillic locale in LC_ALL, LC_CTYPE or LANG
 // selects 932, 949, 936/950 or 1251. Code pages other than 1252 go through
-// iconv.
+// iconv. Only the system ANSI code pages are accepted (AcceptedCodePages);
+// programs refuse to start when VELMARK_ANSI_CODEPAGE names another one
+// (ForcedCodePageProblem), since guessing would write names in bytes the
+// user did not ask for.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace velmark {
 
-// The code page chosen by the environment; read once, then cached.
+// The code pages a user may choose, in ascending order.
+std::span<const int> AcceptedCodePages();
+bool IsAcceptedCodePage(long long code_page);
+// "874, 932, 936, ...": the accepted code pages for a message.
+std::string AcceptedCodePageList();
+
+// What is wrong with VELMARK_ANSI_CODEPAGE, as a message for the user, or
+// nullopt when it is unset, empty or names an accepted code page.
+std::optional<std::string> ForcedCodePageProblem();
+
+// The code page chosen by the environment; read once, then cached. An
+// unaccepted VELMARK_ANSI_CODEPAGE is ignored here: callers refuse to run
+// with one at start-up (ForcedCodePageProblem).
 int ActiveCodePage();
 
 // Reads the environment again (for tests that change it).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/codepage.h"
 #include "platform/win32.h"
 #include "shell/command_line.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // A start without a display: told apart from a normal run's status.
 constexpr int kNoDisplayStatus = 2;
+// A setting the program cannot work with: the same status.
+constexpr int kBadSettingStatus = 2;
 
 bool HasDisplay() {
     auto set = [](const char* name) {
@@ -67,6 +70,11 @@ int main(int argc, char** argv) {
     if (const int status = velmark::AnswerWithoutWindow(arguments, std::cout, std::cerr);
         status >= 0) {
         return status;
+    }
+    // Names would be read and saved in a code page the user did not choose.
+    if (const auto problem = velmark::ForcedCodePageProblem()) {
+        std::fprintf(stderr, "velmark: %s.\n", problem->c_str());
+        return kBadSettingStatus;
     }
     if (!HasDisplay()) {
         std::fputs(

@@ -55,5 +55,41 @@ TEST(CodePage, EnvironmentChoosesTheCodePage) {
     ResetActiveCodePage();
 }
 
+// A value that names no system code page is reported, never taken for 1252:
+// names would be written in bytes the user did not choose.
+TEST(CodePage, AnUnacceptedForcedCodePageIsReported) {
+    struct Case {
+        const char* forced;
+        bool accepted;
+    };
+    const Case cases[] = {{"", true},       {"932", true},    {"1258", true},
+                          {"cp932", false}, {"99999", false}, {"932x", false},
+                          {"0", false},     {"-1252", false}, {"65001", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forced);
+        setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);
+        const auto problem = ForcedCodePageProblem();
+        EXPECT_EQ(!problem.has_value(), c.accepted);
+        if (problem) {
+            EXPECT_NE(problem->find(std::string("VELMARK_ANSI_CODEPAGE=") + c.forced),
+                      std::string::npos);
+            EXPECT_NE(problem->find(AcceptedCodePageList()), std::string::npos) << *problem;
+        }
+    }
+    unsetenv("VELMARK_ANSI_CODEPAGE");
+    ResetActiveCodePage();
+}
+
+// Every accepted code page must work: one iconv lacks would quietly mean
+// 1252 again.
+TEST(CodePage, EveryAcceptedCodePageConverts) {
+    for (const int code_page : AcceptedCodePages()) {
+        SCOPED_TRACE(code_page);
+        EXPECT_EQ(AnsiToUtf8("Rush", code_page), "Rush");
+        EXPECT_EQ(Utf8ToAnsi("Rush", code_page), std::string("Rush"));
+    }
+    EXPECT_EQ(AnsiToUtf8("\xE0", 1251), "\u0430");  // Cyrillic a, not 1252's a-grave
+}
+
 }  // namespace
 }  // namespace velmark

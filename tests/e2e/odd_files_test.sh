@@ -4,7 +4,7 @@
 # than a pattern file and a named pipe are refused on load; a save under a
 # path whose folder is a file and a save onto a full disk (a file size limit)
 # leave the old files as they were. The document loaded first is saved at
-# the end, unchanged.
+# the end, unchanged. An unknown code page in the environment is refused.
 # Usage (inside an X server): odd_files_test.sh VELMARK CPFTOOL
 set -euo pipefail
 VELMARK=$1
@@ -34,6 +34,13 @@ dismiss_message() {
   keys Return
   wait_window_gone "$box"
 }
+
+# A code page that names none the editor knows is refused before anything
+# is shown, with the values it accepts; a timeout stands in for a window
+# that would wait for a user.
+if VELMARK_ANSI_CODEPAGE=cp932 timeout 30 "$VELMARK" 2>codepage.err; then :; fi
+grep -q "VELMARK_ANSI_CODEPAGE=cp932 is not a code page.*use one of 874, 932" codepage.err ||
+  fail "an unknown code page was not refused: $(cat codepage.err)"
 
 "$VELMARK" &
 editor=$!

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 
 #include "cpftool_fixtures.h"
 
@@ -73,31 +74,55 @@ TEST(Build, RefusesWrongJsonNamingPathAndLine) {
          "patterns[80].rows[9].colour", "unknown field \"colour\""},
         {"unknown condition", "\"frequency\": 77", "\"frequncy\": 77",
          "patterns[70].conditions.frequncy", "unknown field \"frequncy\""},
-        {"missing field", ",\n          \"extra_value\": 201", "",
-         "patterns[80].rows[9].extra_value", "missing", -5},
+        {"missing field", ", \"extra_value\": 201", "", "patterns[80].rows[9].extra_value",
+         "missing"},
         {"repeated field", "\"extra_value\": 201", "\"extra_value\": 201, \"extra_value\": 3",
          "patterns[80].rows[9].extra_value", "appears twice"},
-        {"choice name not in its table", "{\"name\": \"A\", \"code\": 7}", "{\"name\": \"Z\"}",
-         "patterns[60].rows[2].type.name", "\"Z\" is not in the Type table"},
-        {"choice name and code disagree", "{\"name\": \"A\", \"code\": 7}",
-         "{\"name\": \"A\", \"code\": 8}", "patterns[60].rows[2].type.code",
-         "code 8 does not match name \"A\", which is code 7"},
-        {"choice code out of width", "{\"name\": \"A\", \"code\": 7}", "{\"code\": 256}",
+        {"choice name not in its table", "\"type\": \"A\"", "\"type\": \"Z\"",
+         "patterns[60].rows[2].type", "\"Z\" is not in the Type table"},
+        {"choice name and code disagree", "\"type\": \"A\"",
+         "\"type\": {\"name\": \"A\", \"code\": 8}", "patterns[60].rows[2].type",
+         "name \"A\" is code 7, but code is 8; change both, or remove one"},
+        {"choice code out of width", "\"type\": \"A\"", "\"type\": 256",
+         "patterns[60].rows[2].type", "from 0 to 255"},
+        {"choice object code out of width", "\"type\": \"A\"", "\"type\": {\"code\": -1}",
          "patterns[60].rows[2].type.code", "from 0 to 255"},
-        {"choice with neither", "{\"name\": \"A\", \"code\": 7}", "{}", "patterns[60].rows[2].type",
-         "give \"name\", \"code\" or both"},
+        {"choice with neither", "\"type\": \"A\"", "\"type\": {}", "patterns[60].rows[2].type",
+         "give \"name\" or \"code\""},
+        {"choice neither name nor code", "\"type\": \"A\"", "\"type\": true",
+         "patterns[60].rows[2].type", "expected a name of the Type table, a code"},
         {"unknown flag", "[\"FLAG_HOLD_BUTTON\"]", "[\"FLAG_HOLD\"]",
-         "patterns[61].rows[3].flags.set[0]", "\"FLAG_HOLD\" is not a flag"},
-        {"flags and word disagree", "\"word\": \"0x00000010\"", "\"word\": \"0x00000011\"",
-         "patterns[61].rows[3].flags.set", "does not match word 0x00000011"},
-        {"flag word not hex", "\"word\": \"0x00000010\"", "\"word\": \"16h\"",
+         "patterns[61].rows[3].flags[0]", "\"FLAG_HOLD\" is not a flag"},
+        {"bit past the word", "[\"FLAG_HOLD_BUTTON\"]", "[\"bit 32\"]",
+         "patterns[61].rows[3].flags[0]", "\"bit 32\" is not a flag"},
+        {"set and word disagree", "[\"FLAG_HOLD_BUTTON\"]",
+         "{\"set\": [\"FLAG_HOLD_BUTTON\"], \"word\": \"0x00000011\"}",
+         "patterns[61].rows[3].flags",
+         "set FLAG_HOLD_BUTTON and word 0x00000011 (FLAG_END, FLAG_HOLD_BUTTON) disagree; change "
+         "both, or remove one"},
+        {"set names an unknown bit the word lacks", "[\"FLAG_HOLD_BUTTON\"]",
+         "{\"set\": [\"FLAG_HOLD_BUTTON\", \"bit 9\"], \"word\": \"0x00000010\"}",
+         "patterns[61].rows[3].flags", "disagree"},
+        {"flag word not hex", "[\"FLAG_HOLD_BUTTON\"]", "{\"word\": \"16h\"}",
          "patterns[61].rows[3].flags.word", "expected a word like"},
         {"check box word as text", "\"y_axis_ref\": true", "\"y_axis_ref\": \"yes\"",
          "patterns[71].conditions.y_axis_ref", "expected true, false or an integer"},
         {"name too long", "\"name\": \"Rush\"", "\"name\": \"" + kName40 + "\"",
          "patterns[42].name", "is 40 bytes in code page 1252; a name holds at most 39"},
-        {"name outside the code page", "\"name\": \"Rush\"", "\"name\": \"\\u3042\"",
-         "patterns[42].name", "cannot store"},
+        {"name outside the code page", "\"name\": \"Rush\"", "\"name\": \"R\\u3042h\"",
+         "patterns[42].name",
+         "the name of pattern 42, \"R\u3042h\", holds the character \"\u3042\" (U+3042), which "
+         "code page 1252 cannot store"},
+        {"a long value is cut in the message", "\"name\": \"Rush\"",
+         "\"name\": \"" + std::string(100000, 'r') + "\"", "patterns[42].name",
+         "\"" + std::string(60, 'r') + "\"... (100000 bytes)"},
+        {"control characters are escaped in the message", "\"name\": \"Rush\"",
+         "\"name\": \"\\u009d\\u001b" + kName40 + "\"", "patterns[42].name",
+         "\"\\u009d\\u001b" + std::string(38, 'n')},
+        {"code page not accepted", "\"code_page\": 1252", "\"code_page\": 99999", "code_page",
+         "expected one of 874, 932, 936, 949, 950, 1250, 1251, 1252"},
+        {"code page as text", "\"code_page\": 1252", "\"code_page\": \"cp932\"", "code_page",
+         "got \"cp932\""},
         {"name with a NUL", "\"name\": \"Rush\"", "\"name\": \"Ru\\u0000sh\"", "patterns[42].name",
          "holds a NUL"},
         {"name and name_bytes disagree", "\"name\": \"Rush\"",
@@ -120,6 +145,8 @@ TEST(Build, RefusesWrongJsonNamingPathAndLine) {
          "patterns[57].rows[21].params", "expected 10 entries, got 9"},
         {"guard below its width", "\"guard_percent\": 50", "\"guard_percent\": -1", "guard_percent",
          "from 0 to 4294967295"},
+        {"malformed: a number glued to what follows", "[0, 0, 0, 1234,", "[0x10, 0, 0, 1234,",
+         "patterns[57].rows[21].params[0]", "malformed JSON"},
         {"malformed: two commas", "\"frequency\": 77,", "\"frequency\": 77,,",
          "patterns[70].conditions", "malformed JSON"},
         {"malformed: missing comma", "\"frequency\": 77,", "\"frequency\": 77",
@@ -134,6 +161,14 @@ TEST(Build, RefusesWrongJsonNamingPathAndLine) {
         EXPECT_EQ(fault.line, edit.line + c.line_offset);
         EXPECT_NE(fault.message.find(c.message), std::string::npos) << fault.message;
     }
+}
+
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
 }
 
 TEST(Build, RefusesTextThatIsNoDumpAtAll) {
@@ -155,6 +190,14 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
         {"too few patterns", "{\n  \"guard_percent\": 0,\n  \"patterns\": []\n}", 3,
          "expected 100 entries, got 0"},
         {"nested as deep as allowed", nested(63), 1, "expected an integer"},
+        // The object, the array and its numbers: a million values in all.
+        {"as many values as a dump may hold",
+         "{\"guard_percent\": [0" + Repeat(",0", 999997) + "]}", 1, "expected an integer"},
+        {"more values than any dump", "{\"guard_percent\": [0" + Repeat(",0", 999998) + "]}", 1,
+         "guard_percent[999998]: more than 1000000 values"},
+        // The parser would end the text at the NUL and take what came before.
+        {"a NUL byte after the document", std::string("{\"guard_percent\": 0}\n\0{", 23), 2,
+         "a NUL byte"},
         {"nested one level too deep", nested(64), 1, "nested more than 64 levels deep"},
         // Deep enough to exhaust the stack if the refusal quoted the value.
         {"nested far too deep", nested(200000), 1, "nested more than 64 levels deep"},
@@ -169,25 +212,82 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
     }
 }
 
-// A modder may give a name or a code alone, flags by name or by word, and
-// any reserved area; the built image holds what was asked for.
-TEST(Build, AcceptsEitherHalfOfAPair) {
+// A refusal caused by a key repeats the key in its path: a huge or hostile
+// key is cut and escaped there as in the message.
+TEST(Build, PathsInRefusalsAreCutAndEscaped) {
+    const std::string key = "\\u009b" + std::string(100000, 'k');
+    for (const std::string& text :
+         {"{\"" + key + "\": 1}", "{\"" + key + "\": 1, \"" + key + "\": 2}"}) {
+        JsonFault fault;
+        EXPECT_EQ(BuildText(text, fault), nullptr);
+        EXPECT_LT(fault.path.size() + fault.message.size(), 500u) << fault.message;
+        EXPECT_EQ(fault.path.substr(0, 10), "\\u009bkkkk");
+        EXPECT_EQ(fault.path.find("\xC2\x9B"), std::string::npos);
+        EXPECT_EQ(fault.message.find("\xC2\x9B"), std::string::npos);
+    }
+}
+
+// The parser quotes the token it stopped at, which may be most of the
+// input: the message holds a cut of it, with no raw control byte.
+TEST(Build, TheParsersOwnQuotesAreCut) {
+    const std::string tails[] = {std::string(100000, 'a') + "\x01",
+                                 std::string(100000, 'a') + "\x9b"};
+    for (const std::string& tail : tails) {
+        JsonFault fault;
+        EXPECT_EQ(BuildText("{\"guard_percent\": \"" + tail + "\"}", fault), nullptr);
+        EXPECT_LT(fault.message.size(), 400u) << fault.message;
+        EXPECT_NE(fault.message.find("malformed JSON"), std::string::npos);
+        EXPECT_NE(fault.message.find("last read: '\"aaaa"), std::string::npos) << fault.message;
+        EXPECT_TRUE(std::none_of(fault.message.begin(), fault.message.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F;
+        })) << fault.message;
+    }
+}
+
+// Removes every match of `pattern`.
+std::string Erase(const std::string& text, const std::string& pattern) {
+    return std::regex_replace(text, std::regex(pattern), "");
+}
+
+// A modder may give a choice by name or code, flags by name or by word, and
+// leave out the row and index numbers; the built image holds what was asked
+// for. Forms that older dumps wrote keep their meaning.
+TEST(Build, AcceptsEveryFormOfAValue) {
     struct Case {
         const char* what;
         std::string find;
         std::string replace;
         std::function<bool(const PatternFile&)> holds;
     };
+    const auto type_is = [](int code) {
+        return [code](const PatternFile& f) { return f.patterns[60].rows[2].type == code; };
+    };
+    const auto flags_are = [](std::uint32_t word) {
+        return [word](const PatternFile& f) { return f.patterns[61].rows[3].flags == word; };
+    };
+    const std::string kType = "\"type\": \"A\"";
+    const std::string kFlags = "\"flags\": [\"FLAG_HOLD_BUTTON\"]";
     const Case cases[] = {
-        {"choice by name", "{\"name\": \"A\", \"code\": 7}", "{\"name\": \"Throw\"}",
-         [](const PatternFile& f) { return f.patterns[60].rows[2].type == 17; }},
-        {"choice by code outside the table", "{\"name\": \"A\", \"code\": 7}", "{\"code\": 200}",
-         [](const PatternFile& f) { return f.patterns[60].rows[2].type == 200; }},
-        {"flags by name", "\"set\": [\"FLAG_HOLD_BUTTON\"], \"word\": \"0x00000010\"",
-         "\"set\": [\"FLAG_END\", \"FLAG_EXTRA_COMMAND\"]",
-         [](const PatternFile& f) { return f.patterns[61].rows[3].flags == 0x80000001; }},
-        {"flags by word as a number", "\"set\": [\"FLAG_HOLD_BUTTON\"], \"word\": \"0x00000010\"",
-         "\"word\": 64", [](const PatternFile& f) { return f.patterns[61].rows[3].flags == 64; }},
+        {"choice by name", kType, "\"type\": \"Throw\"", type_is(17)},
+        {"choice by code", kType, "\"type\": 17", type_is(17)},
+        {"choice by code outside the table", kType, "\"type\": 200", type_is(200)},
+        {"choice as an object with the name", kType, "\"type\": {\"name\": \"Throw\"}",
+         type_is(17)},
+        {"choice as an object with the code", kType, "\"type\": {\"code\": 200}", type_is(200)},
+        {"choice as an object with both", kType, "\"type\": {\"name\": \"B\", \"code\": 8}",
+         type_is(8)},
+        {"flags by name", kFlags, "\"flags\": [\"FLAG_END\", \"FLAG_EXTRA_COMMAND\"]",
+         flags_are(0x80000001)},
+        {"flags by name with bits the editor does not know", kFlags,
+         "\"flags\": [\"bit 9\", \"FLAG_END\", \"bit 31\"]", flags_are(0x80000201)},
+        {"flags as a set alone", kFlags, "\"flags\": {\"set\": [\"FLAG_END\"]}", flags_are(1)},
+        {"flags as a word alone", kFlags, "\"flags\": {\"word\": 64}", flags_are(64)},
+        {"flags as an older dump wrote them: unknown bits only in the word", kFlags,
+         "\"flags\": {\"set\": [\"FLAG_HOLD_BUTTON\"], \"word\": \"0x00000210\"}",
+         flags_are(0x210)},
+        {"flags with every bit in both", kFlags,
+         "\"flags\": {\"set\": [\"FLAG_HOLD_BUTTON\", \"bit 9\"], \"word\": \"0x00000210\"}",
+         flags_are(0x210)},
         {"check box as a number", "\"y_axis_ref\": true", "\"y_axis_ref\": 2",
          [](const PatternFile& f) { return f.patterns[71].conditions.y_axis_ref == 2; }},
         {"name in the code page", "\"name\": \"Rush\"", "\"name\": \"R\\u00e9\"",
@@ -203,6 +303,44 @@ TEST(Build, AcceptsEitherHalfOfAPair) {
         ASSERT_NE(built, nullptr) << fault.path << ": " << fault.message;
         EXPECT_TRUE(c.holds(*built));
     }
+}
+
+// Inserting a row by hand: without the numbers, the position decides.
+TEST(Build, RowAndIndexNumbersMayBeLeftOut) {
+    JsonFault fault;
+    const auto numbered = BuildText(BaseText(), fault);
+    ASSERT_NE(numbered, nullptr) << fault.message;
+    const std::string bare = Erase(Erase(BaseText(), "\"row\": \\d+, "), "\"index\": \\d+,");
+    ASSERT_EQ(bare.find("\"row\""), std::string::npos);
+    ASSERT_EQ(bare.find("\"index\""), std::string::npos);
+    const auto built = BuildText(bare, fault);
+    ASSERT_NE(built, nullptr) << fault.path << ": " << fault.message;
+    EXPECT_TRUE(ImageText(*built) == ImageText(*numbered));
+
+    // A row numbered 5 in place 4 means an entry was moved or lost.
+    const auto refused =
+        BuildText(std::regex_replace(BaseText(), std::regex("\"row\": 4, "), "\"row\": 5, ",
+                                     std::regex_constants::format_first_only),
+                  fault);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(fault.path, "patterns[0].rows[4].row");
+    EXPECT_NE(fault.message.find("is 5 but this is entry 4"), std::string::npos) << fault.message;
+}
+
+// The code page a dump records is the one its names are read in, whatever
+// the environment says; a JSON without one follows the environment.
+TEST(Build, NamesAreReadInTheRecordedCodePage) {
+    const std::string degree = EditBase("\"name\": \"Rush\"", "\"name\": \"\\u00b0\"").text;
+    ASSERT_NE(degree.find("\"code_page\": 1252,\n"), std::string::npos);
+    JsonFault fault;
+    const auto recorded = BuildText(degree, fault, 932);
+    ASSERT_NE(recorded, nullptr) << fault.message;
+    EXPECT_EQ(std::string(recorded->names[42].text), "\xB0");
+
+    const std::string unrecorded = Erase(degree, "\"code_page\": 1252,\n");
+    const auto from_environment = BuildText(unrecorded, fault, 932);
+    ASSERT_NE(from_environment, nullptr) << fault.message;
+    EXPECT_EQ(std::string(from_environment->names[42].text), "\x81\x8B");
 }
 
 }  // namespace

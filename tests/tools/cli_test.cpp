@@ -104,15 +104,16 @@ TEST_F(CpftoolBinary, RefusedJsonLeavesNoOutputFile) {
     };
     const Case cases[] = {
         {"unknown field", "\"extra_value\": 0", "\"extra_valu\": 0",
-         "bad.json:14: patterns[0].rows[0].extra_valu: unknown field"},
+         "bad.json:9: patterns[0].rows[0].extra_valu: unknown field"},
         {"value out of its width", "\"guard_percent\": 0", "\"guard_percent\": 4294967296",
-         "bad.json:2: guard_percent: expected an integer from 0 to 4294967295"},
+         "bad.json:3: guard_percent: expected an integer from 0 to 4294967295"},
         {"name too long", "\"name\": \"\"", "\"name\": \"" + std::string(40, 'x') + "\"",
-         "bad.json:6: patterns[0].name: \"" + std::string(40, 'x') + "\" is 40 bytes"},
+         "bad.json:7: patterns[0].name: the name of pattern 0, \"" + std::string(40, 'x') +
+             "\", is 40 bytes"},
         {"code name not in its table", "\"Do Nothing\"", "\"Nothing\"",
-         "bad.json:10: patterns[0].rows[0].type.name: \"Nothing\" is not in the Type table"},
+         "bad.json:9: patterns[0].rows[0].type: \"Nothing\" is not in the Type table"},
         {"malformed", "\"guard_percent\": 0,", "\"guard_percent\": 0",
-         "bad.json:3: malformed JSON"},
+         "bad.json:4: malformed JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +213,7 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
         {"check a.cpf", kExitOk, ""},
         {"check b.cpf", kExitFound,
          "pattern 12 row 3 type: 25 is not in the Type table (0 to 19)\n"},
-        {"check short.cpf", kExitFound, "size: 3 bytes; a pattern file has 193388\n"},
+        {"check short.cpf", kExitFailure, ""},
         {"check missing.cpf", kExitFailure, ""},
     };
     for (const auto& c : cases) {
@@ -221,7 +222,10 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         if (c.status == kExitFailure) {
-            EXPECT_NE(run.err.find("cannot open missing.cpf"), std::string::npos) << run.err;
+            const bool named =
+                run.err.find("cannot open missing.cpf") != std::string::npos ||
+                run.err == "cpftool: short.cpf: 3 bytes; a pattern file has 193388\n";
+            EXPECT_TRUE(named) << run.err;
         }
     }
 }
@@ -240,6 +244,224 @@ TEST_F(CpftoolBinary, HelpForTheToolAndEachCommand) {
     EXPECT_EQ(version.out, "cpftool " VELMARK_TEST_VERSION "\n");
     EXPECT_EQ(Run("").status, kExitFailure);
     EXPECT_EQ(Run("build in.json").status, kExitFailure);  // no -o
+}
+
+// The input itself as the output, under any name, needs --force: a slip of
+// the keyboard would otherwise replace the file being read.
+TEST_F(CpftoolBinary, WritingOverAnInputTakesForce) {
+    const std::string original = ImageText(*RandomImage(31));
+    WriteFile(WorkFile("a.cpf"), original);
+    std::filesystem::create_symlink("a.cpf", WorkFile("link.cpf"));
+    ASSERT_EQ(::link(WorkFile("a.cpf").c_str(), WorkFile("hard.cpf").c_str()), 0);
+    ASSERT_EQ(Run("dump a.cpf -o a.json").status, kExitOk);
+    ASSERT_EQ(Run("dump a.cpf --pattern 4 -o p.json").status, kExitOk);
+    const std::string json = ReadFile(WorkFile("a.json"));
+
+    struct Case {
+        std::string args;
+        std::string input;  // named in the message
+    };
+    const Case cases[] = {
+        {"dump a.cpf -o a.cpf", "a.cpf"},
+        {"dump a.cpf -o ./link.cpf", "a.cpf"},
+        {"dump link.cpf -o hard.cpf", "link.cpf"},
+        {"build a.json -o a.json", "a.json"},
+        {"build p.json --into a.cpf --pattern 2 -o hard.cpf", "a.cpf"},
+        {"build - -o a.json <a.json", "standard input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_NE(run.err.find("is the input file " + c.input + "; give --force"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
+        EXPECT_EQ(ReadFile(WorkFile("a.json")), json);
+    }
+
+    // Standard output appended to the input is the input too.
+    const std::string appended =
+        "cd '" + work_.path().string() + "' && '" CPFTOOL_BINARY "' dump a.cpf >>a.cpf 2>/dev/null";
+    const int raw = std::system(appended.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, kExitFailure);
+    EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
+
+    const RunResult forced = Run("build p.json --into a.cpf --pattern 2 -o a.cpf --force");
+    EXPECT_EQ(forced.status, kExitOk) << forced.err;
+    auto expected = RandomImage(31);
+    expected->patterns[2] = expected->patterns[4];
+    expected->names[2] = expected->names[4];
+    EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == ImageText(*expected));
+}
+
+// Endless, huge and sparse inputs are refused after reading at most one byte
+// more than the largest valid input, never read until memory runs out.
+TEST_F(CpftoolBinary, InputsPastTheirLargestSizeAreRefused) {
+    ASSERT_EQ(::truncate(WorkFile("sparse.cpf").c_str(), 0), -1);  // not there yet
+    WriteFile(WorkFile("sparse.cpf"), "");
+    ASSERT_EQ(::truncate(WorkFile("sparse.cpf").c_str(), off_t{3} << 30), 0);
+    WriteFile(WorkFile("big.cpf"), std::string(kPatternFileSize + 1, '\0'));
+    // A memory limit far below what reading these whole would take.
+    const std::string limited = "ulimit -v 1000000; ";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"dump /dev/zero",
+         "cpftool: /dev/zero: more than 193388 bytes; a pattern file has 193388\n"},
+        {"check sparse.cpf", "cpftool: sparse.cpf: 3221225472 bytes; a pattern file has 193388\n"},
+        {"diff big.cpf big.cpf", "cpftool: big.cpf: 193389 bytes; a pattern file has 193388\n"},
+        {"dump - </dev/zero",
+         "cpftool: standard input: more than 193388 bytes; a pattern file has 193388\n"},
+        {"build /dev/zero -o out.cpf",
+         "cpftool: /dev/zero: more than 67108864 bytes; no pattern file's JSON is that large\n"},
+        {"build sparse.cpf -o out.cpf",
+         "cpftool: sparse.cpf: 3221225472 bytes; no pattern file's JSON is that large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = Run(c.args, limited);
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_EQ(run.err, c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(WorkFile("out.cpf")));
+}
+
+// "-" is standard input or output wherever a file is named.
+TEST_F(CpftoolBinary, DashIsStandardInputOrOutput) {
+    const std::string original = ImageText(*RandomImage(41));
+    WriteFile(WorkFile("a.cpf"), original);
+    const std::string json = Run("dump a.cpf").out;
+    ASSERT_FALSE(json.empty());
+
+    EXPECT_EQ(Run("dump - <a.cpf").out, json);
+    EXPECT_EQ(Run("dump a.cpf -o -").out, json);
+    const RunResult built = Run("dump - <a.cpf | '" CPFTOOL_BINARY "' build - -o -");
+    EXPECT_EQ(built.status, kExitOk) << built.err;
+    EXPECT_TRUE(built.out == original);
+    EXPECT_EQ(Run("diff - a.cpf <a.cpf").status, kExitOk);
+    EXPECT_EQ(Run("check - <a.cpf").status, kExitFound);  // random bytes: findings
+
+    const RunResult twice = Run("diff - - <a.cpf");
+    EXPECT_EQ(twice.status, kExitFailure);
+    EXPECT_NE(twice.err.find("only one input can be standard input"), std::string::npos);
+    EXPECT_EQ(FilesIn(work_), std::set<std::string>{"a.cpf"});
+}
+
+// How modders share a pattern: dump one, put it into another file elsewhere.
+TEST_F(CpftoolBinary, OnePatternMovesBetweenFiles) {
+    auto source = ZeroImage();
+    SetName(*source, 5, "Rush", 4);
+    source->patterns[5].rows[0].type = 17;
+    source->patterns[5].conditions.weight = 40;
+    WriteFile(WorkFile("source.cpf"), ImageText(*source));
+    const auto target = RandomImage(51);
+    WriteFile(WorkFile("target.cpf"), ImageText(*target));
+
+    ASSERT_EQ(Run("dump source.cpf --pattern 5 -o rush.json").status, kExitOk);
+    const std::string json = ReadFile(WorkFile("rush.json"));
+    EXPECT_EQ(json.find("\"patterns\""), std::string::npos);
+    EXPECT_NE(json.find("\"name\": \"Rush\""), std::string::npos);
+    const RunResult put = Run("build rush.json --into target.cpf --pattern 9 -o out.cpf");
+    ASSERT_EQ(put.status, kExitOk) << put.err;
+
+    auto expected = std::make_unique<PatternFile>(*target);
+    expected->patterns[9] = source->patterns[5];
+    expected->names[9] = source->names[5];
+    EXPECT_TRUE(ReadFile(WorkFile("out.cpf")) == ImageText(*expected));
+
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"dump source.cpf --pattern 100", "--pattern: Value 100 not in range"},
+        {"build rush.json --into target.cpf -o x.cpf", "--into requires --pattern"},
+        {"build rush.json -o x.cpf", "holds one pattern; put it into a pattern file with --into"},
+        {"build rush.json --into rush.json --pattern 1 -o x.cpf",
+         "bytes; a pattern file has 193388 (this looks like JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(WorkFile("x.cpf")));
+}
+
+// A dump says which code page its names are in: built under another
+// locale, it gives the same bytes; a name the code page cannot hold is
+// refused by pattern, character and code page.
+TEST_F(CpftoolBinary, TheDumpsCodePageGoesWithIt) {
+    auto file = ZeroImage();
+    SetName(*file, 3,
+            "10\xB0 \xB1"
+            "5",
+            6);  // "10°" and "±5" in 1252
+    WriteFile(WorkFile("a.cpf"), ImageText(*file));
+    ASSERT_EQ(Run("dump a.cpf -o a.json", "unset VELMARK_ANSI_CODEPAGE; export LANG=C; ").status,
+              kExitOk);
+    for (const char* lang : {"ja_JP.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const RunResult run =
+            Run("build a.json -o b.cpf", std::string("unset VELMARK_ANSI_CODEPAGE; "
+                                                     "export LC_ALL=") +
+                                             lang + "; ");
+        EXPECT_EQ(run.status, kExitOk) << run.err;
+        EXPECT_TRUE(ReadFile(WorkFile("b.cpf")) == ImageText(*file));
+    }
+
+    std::string text = ReadFile(WorkFile("a.json"));
+    text.replace(text.find("10\u00b0"), std::string("10\u00b0").size(), "\u3042");
+    WriteFile(WorkFile("c.json"), text);
+    const RunResult refused = Run("build c.json -o c.cpf", "export LANG=ja_JP.UTF-8; ");
+    EXPECT_EQ(refused.status, kExitFailure);
+    EXPECT_NE(refused.err.find("the name of pattern 3, \"\u3042 \u00b15\", holds the character "
+                               "\"\u3042\" (U+3042), which code page 1252 cannot store"),
+              std::string::npos)
+        << refused.err;
+
+    for (const char* forced : {"cp932", "99999"}) {
+        SCOPED_TRACE(forced);
+        const RunResult run = Run("dump a.cpf -o d.json",
+                                  std::string("export VELMARK_ANSI_CODEPAGE=") + forced + "; ");
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_NE(run.err.find("use one of 874, 932, 936, 949, 950, 1250, 1251, 1252"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(WorkFile("c.cpf")));
+    EXPECT_FALSE(std::filesystem::exists(WorkFile("d.json")));
+}
+
+TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
+    const RunResult help = Run("help");
+    EXPECT_EQ(help.status, kExitOk);
+    for (const char* command : {"dump", "build", "diff", "check"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+
+    const RunResult unknown = Run("frobnicate a.cpf");
+    EXPECT_EQ(unknown.status, kExitFailure);
+    EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
+                               "diff, check, merge, help"),
+              std::string::npos)
+        << unknown.err;
+
+    EXPECT_NE(Run("dump --help").out.find("docs/json-format.md"), std::string::npos);
+
+    // A JSON file given to check by mistake is refused, with a hint.
+    WriteFile(WorkFile("a.json"), DumpText(*ZeroImage()));
+    const RunResult check = Run("check a.json");
+    EXPECT_EQ(check.status, kExitFailure);
+    EXPECT_NE(check.err.find("a.json: " + std::to_string(ReadFile(WorkFile("a.json")).size()) +
+                             " bytes; a pattern file has 193388"),
+              std::string::npos)
+        << check.err;
+    WriteFile(WorkFile("small.json"), "{\"code_page\": 1252}\n");
+    EXPECT_NE(Run("check small.json").err.find("this looks like JSON"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,19 @@ inline std::string DumpText(const PatternFile& file, int code_page = 1252) {
 inline std::unique_ptr<PatternFile> BuildText(const std::string& text, JsonFault& fault,
                                               int code_page = 1252) {
     return ReadImageFromJson(text, fault, code_page);
+}
+
+// The content of a gzip-compressed file; "" when it cannot be read.
+inline std::string GunzipFile(const std::string& path) {
+    const std::string command = "gzip -dc '" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe)
+        return "";
+    std::string content;
+    char buffer[1 << 16];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        content.append(buffer, got);
+    return content;
 }
 
 // A folder of its own for one test, removed with everything in it.

@@ -55,10 +55,10 @@ TEST(Diff, AddressesEachChangeByPatternRowAndField) {
          nothing,
          [](PatternFile& f) { f.patterns[0].rows[1].dpad = 9; },
          {"pattern 0 row 1 dpad: 0 \"Neutral\" -> 9"}},
-        {"flags",
-         nothing,
+        {"flags, by check-box label and bit, lowest first",
+         [](PatternFile& f) { f.patterns[1].rows[0].flags = FLAG_HOLD_BUTTON | 0x200; },
          [](PatternFile& f) { f.patterns[1].rows[0].flags = FLAG_END | FLAG_EXTRA_COMMAND | 0x40; },
-         {"pattern 1 row 0 flags: 0x00000000 -> 0x80000041 (FLAG_END | FLAG_EXTRA_COMMAND)"}},
+         {"pattern 1 row 0 flags: +End -Hold Button +bit 6 -bit 9 +Extra Command Flags"}},
         {"choice condition",
          nothing,
          [](PatternFile& f) { f.patterns[2].conditions.my_status = 2; },
@@ -70,15 +70,22 @@ TEST(Diff, AddressesEachChangeByPatternRowAndField) {
         {"reserved word",
          nothing,
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = -7; },
-         {"pattern 2 conditions reserved[15]: 0 -> -7"}},
-        {"reserved row byte",
+         {"pattern 2 conditions reserved.15: 0 -> -7"}},
+        {"reserved row area, by its key in the JSON",
          nothing,
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_34[2] = 1; },
-         {"pattern 1 row 0 reserved byte 36: 00 -> 01"}},
-        {"reserved file byte",
+         {"pattern 1 row 0 reserved.34: 00 00 00" + Zeros(7) + " -> 00 00 01" + Zeros(7)}},
+        {"reserved file area: the changed stretch of it",
          nothing,
-         [](PatternFile& f) { f.reserved_4[96] = 0xFF; },
-         {"reserved byte 100: 00 -> ff"}},
+         [](PatternFile& f) {
+             f.reserved_4[2] = 0xFF;
+             f.reserved_4[5] = 0x01;
+         },
+         {"reserved.4 bytes 2 to 5: 00 00 00 00 -> ff 00 00 01"}},
+        {"control characters in names are escaped",
+         nothing,
+         [](PatternFile& f) { SetName(f, 6, "a\x9D\x1B[2J\"", 7); },
+         {"pattern 6 name: \"\" -> \"a\\u009d\\u001b[2J\\\"\""}},
         {"name tail only",
          [](PatternFile& f) { SetName(f, 4, "Ab\0x", 4); },
          [](PatternFile& f) { SetName(f, 4, "Ab\0y", 4); },
@@ -125,18 +132,26 @@ TEST(Check, ReportsEveryValueTheEditorCannotShow) {
          [](PatternFile& f) { f.patterns[3].rows[5].type = 20; },
          {"pattern 3 row 5 type: 20 is not in the Type table (0 to 19)"}},
         {"dpad",
-         [](PatternFile& f) { f.patterns[3].rows[5].dpad = 255; },
-         {"pattern 3 row 5 dpad: 255 is not in the D-pad table (0 to 8)"}},
+         [](PatternFile& f) { f.patterns[3].rows[5].dpad = 254; },
+         {"pattern 3 row 5 dpad: 254 is not in the D-pad table (0 to 8)"}},
+        {"the editor's own values for no selection",
+         [](PatternFile& f) {
+             f.patterns[3].rows[5].type = 255;
+             f.patterns[3].rows[5].dpad = 255;
+             f.patterns[3].conditions.my_status = -1;
+             f.patterns[3].conditions.gauge_status = -1;
+         },
+         {}},
         {"flag bits",
          [](PatternFile& f) { f.patterns[1].rows[0].flags = FLAG_END | 0x40; },
          {"pattern 1 row 0 flags: 0x00000041 sets bits 0x00000040 outside the seven known flags"}},
         {"choice words",
          [](PatternFile& f) {
              f.patterns[2].conditions.opp_status_2 = 3;
-             f.patterns[2].conditions.gauge_status = -1;
+             f.patterns[2].conditions.gauge_status = -2;
          },
          {"pattern 2 conditions opp_status_2: 3 is not in the Opponent status 2 table (0 to 2)",
-          "pattern 2 conditions gauge_status: -1 is not in the Gauge table (0 to 5)"}},
+          "pattern 2 conditions gauge_status: -2 is not in the Gauge table (0 to 5)"}},
         {"sliders",
          [](PatternFile& f) {
              f.guard_percent = 101;
@@ -161,15 +176,8 @@ TEST(Check, ReportsEveryValueTheEditorCannotShow) {
         SCOPED_TRACE(c.what);
         auto file = ZeroImage();
         c.craft(*file);
-        EXPECT_EQ(CheckImage(*file, kPatternFileSize), c.expected);
+        EXPECT_EQ(CheckImage(*file), c.expected);
     }
-}
-
-TEST(Check, ReportsTheSizeOfAFileThatIsNotAPatternFile) {
-    const auto file = ZeroImage();
-    EXPECT_EQ(CheckImage(*file, 1000), Lines{"size: 1000 bytes; a pattern file has 193388"});
-    EXPECT_EQ(CheckImage(*file, kPatternFileSize + 1),
-              Lines{"size: 193389 bytes; a pattern file has 193388"});
 }
 
 }  // namespace

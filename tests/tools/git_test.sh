@@ -44,15 +44,15 @@ $2"
 poke boss.cpf $(($(row_offset 12 3) + 6)) '\x07'  # params[2] = 7
 poke boss.cpf "$(name_offset 40)" 'Dash'
 changed=$(git diff boss.cpf | grep '^[-+] ' || true)
-expect_lines "git diff" "$changed" '-          "params": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
-+          "params": [0, 0, 7, 0, 0, 0, 0, 0, 0, 0],
+expect_lines "git diff" "$changed" '-        {"row": 3, "type": "Jump Fwd", "dpad": "Neutral", "params": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0], "flags": [], "extra_value": 0},
++        {"row": 3, "type": "Jump Fwd", "dpad": "Neutral", "params": [0, 0, 7, 0, 0, 0, 0, 0, 0, 0], "flags": [], "extra_value": 0},
 -      "name": "",
 +      "name": "Dash",'
-# The hunk of a row names its pattern in its header and shows the row; a
-# name stands right under its pattern's index.
+# The hunk of a row names its pattern in its header, and the changed line
+# its row; a name stands right under its pattern's index.
 shown=$(git diff boss.cpf)
 grep -q '^@@ .* @@ *"index": 12$' <<<"$shown" || fail "the hunk does not name pattern 12"
-grep -q '^ *"row": 3,$' <<<"$shown" || fail "the changed row is not in sight"
+grep -q '^+ *{"row": 3,' <<<"$shown" || fail "the changed row is not in sight"
 grep -B2 '^+ *"name": "Dash",$' <<<"$shown" | grep -q '^ *"index": 40,$' ||
   fail "the renamed pattern is not in sight"
 git commit -qam "pattern 12 hits harder; pattern 40 named"
@@ -81,7 +81,7 @@ expect_lines "the merged fields" "$("$CPFTOOL" diff "$work/base.cpf" boss.cpf ||
   'pattern 3 name: "Rush" -> "Rush!"
 pattern 12 row 3 params[2]: 0 -> 7
 pattern 12 row 3 params[3]: 0 -> 9
-pattern 12 row 3 flags: 0x00000000 -> 0x00000011 (FLAG_END | FLAG_HOLD_BUTTON)
+pattern 12 row 3 flags: +End +Hold Button
 pattern 41 name: "" -> "Jab"'
 
 # A conflict: both sides change params[2] of that row, differently; theirs

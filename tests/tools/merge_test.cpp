@@ -137,7 +137,7 @@ TEST(Merge, EachFieldComesFromTheSideThatChangedIt) {
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_22[0] = 1; },
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_22[1] = 2; },
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_22[0] = 1; },
-         {"pattern 1 row 0 reserved[22]: base 00 00, ours 01 00, theirs 00 02"}},
+         {"pattern 1 row 0 reserved.22: base 00 00, ours 01 00, theirs 00 02"}},
         {"separate reserved areas merge",
          nothing,
          [](PatternFile& f) { f.patterns[1].rows[0].reserved_1 = 3; },
@@ -152,13 +152,13 @@ TEST(Merge, EachFieldComesFromTheSideThatChangedIt) {
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = -7; },
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = 3; },
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = -7; },
-         {"pattern 2 conditions reserved[15]: base 0, ours -7, theirs 3"}},
+         {"pattern 2 conditions reserved.15: base 0, ours -7, theirs 3"}},
         {"the file's reserved bytes",
          nothing,
          [](PatternFile& f) { f.reserved_4[0] = 1; },
          [](PatternFile& f) { f.reserved_4[183] = 2; },
          [](PatternFile& f) { f.reserved_4[0] = 1; },
-         {"reserved[4]: base " + Hex(Bytes(184, {})) + ", ours " + Hex(Bytes(184, {{0, 1}})) +
+         {"reserved.4: base " + Hex(Bytes(184, {})) + ", ours " + Hex(Bytes(184, {{0, 1}})) +
           ", theirs " + Hex(Bytes(184, {{183, 2}}))}},
     };
     for (const Case& c : cases) {
@@ -216,7 +216,7 @@ TEST(Merge, WholeImages) {
     EXPECT_TRUE(SameImage(*all.merged, *expected));
     ASSERT_FALSE(all.conflicts.empty());
     EXPECT_EQ(all.conflicts.front().rfind("guard_percent: base ", 0), 0u) << all.conflicts.front();
-    EXPECT_EQ(all.conflicts.back().rfind("pattern 99 conditions reserved[32]: base ", 0), 0u)
+    EXPECT_EQ(all.conflicts.back().rfind("pattern 99 conditions reserved.32: base ", 0), 0u)
         << all.conflicts.back();
 }
 

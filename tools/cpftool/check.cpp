@@ -10,12 +10,18 @@ namespace {
 
 constexpr std::int64_t kSliderMax = 100;
 
+// A combo box without a selection reads as -1, stored as 255 in a byte: the
+// editor's own value for "none", shown as no selection and stored back as is.
+bool IsNoSelection(const FieldDesc& field, std::int64_t value) {
+    return value == (field.is_signed ? -1 : MaxValue(field));
+}
+
 // What is wrong with `value` for the editor, or nullopt when it shows as is.
 std::optional<std::string> Problem(const FieldDesc& field, std::int64_t value) {
     const std::string number = std::to_string(value);
     switch (field.kind) {
         case FieldKind::kChoice:
-            if (ChoiceName(*field.table, value) != nullptr)
+            if (ChoiceName(*field.table, value) != nullptr || IsNoSelection(field, value))
                 return std::nullopt;
             return number + " is not in the " + field.table->title + " table (0 to " +
                    std::to_string(field.table->count - 1) + ")";
@@ -54,12 +60,8 @@ void CheckFields(const Section& section, std::span<const std::byte> bytes,
 
 }  // namespace
 
-std::vector<std::string> CheckImage(const PatternFile& image, std::size_t file_size) {
+std::vector<std::string> CheckImage(const PatternFile& image) {
     std::vector<std::string> lines;
-    if (file_size != kPatternFileSize) {
-        lines.push_back("size: " + std::to_string(file_size) + " bytes; a pattern file has " +
-                        std::to_string(kPatternFileSize));
-    }
     for (const Section& section : AllSections()) {
         if (section.fields.empty()) {
             if (!NameIsTerminated(image.names[section.pattern])) {

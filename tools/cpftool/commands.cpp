@@ -17,34 +17,82 @@ namespace {
 
 constexpr const char* kPrefix = "cpftool: ";
 
-// A pattern file as the editor would load it: its bytes over a cleared image.
-struct LoadedFile {
-    std::unique_ptr<PatternFile> image;
-    std::size_t size;
-};
+bool IsStandard(const std::string& path) {
+    return path.empty() || path == kStandardStream;
+}
 
-std::optional<LoadedFile> Load(const std::string& path, std::ostream& err) {
+// A JSON file given where a pattern file belongs is a common slip.
+std::string HintForText(std::string_view content) {
+    const auto first = content.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && content[first] == '{')
+        return " (this looks like JSON: `cpftool build` turns it into a pattern file)";
+    return "";
+}
+
+// A pattern file as the editor would load it. Every command needs every
+// byte: anything but the exact size would lose or invent bytes, so no more
+// than a pattern file is ever read.
+std::unique_ptr<PatternFile> LoadPatternFile(const std::string& path, std::ostream& err) {
+    const std::string what_fits = "a pattern file has " + std::to_string(kPatternFileSize);
     std::string error;
-    const auto content = ReadWholeFile(path, error);
+    const auto content = ReadWholeFile(path, kPatternFileSize, what_fits, error);
     if (!content) {
+        err << kPrefix << error << '\n';
+        return nullptr;
+    }
+    if (content->size() != kPatternFileSize) {
+        err << kPrefix << InputName(path) << ": " << content->size() << " bytes; " << what_fits
+            << HintForText(*content) << '\n';
+        return nullptr;
+    }
+    auto image = std::make_unique<PatternFile>();
+    ReplaceFromBytes(*image, content->data(), content->size());
+    return image;
+}
+
+void ReportRefusal(const std::string& path, const JsonFault& fault, std::ostream& err) {
+    err << kPrefix << InputName(path) << ':' << fault.line << ": "
+        << (fault.path.empty() ? "" : fault.path + ": ") << fault.message << '\n';
+}
+
+std::optional<LocatedJson> LoadJson(const std::string& path, std::ostream& err) {
+    std::string error;
+    const auto text =
+        ReadWholeFile(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
+    if (!text) {
         err << kPrefix << error << '\n';
         return std::nullopt;
     }
-    LoadedFile loaded{std::make_unique<PatternFile>(), content->size()};
-    ReplaceFromBytes(*loaded.image, content->data(), content->size());
-    return loaded;
+    JsonFault fault;
+    auto doc = ParseLocatedJson(*text, fault);
+    if (!doc)
+        ReportRefusal(path, fault, err);
+    return doc;
 }
 
-// Dump and diff need every byte of the file: anything but the exact size
-// would lose or invent bytes.
-std::optional<LoadedFile> LoadWhole(const std::string& path, std::ostream& err) {
-    auto loaded = Load(path, err);
-    if (loaded && loaded->size != kPatternFileSize) {
-        err << kPrefix << path << ": " << loaded->size << " bytes; a pattern file has "
-            << kPatternFileSize << '\n';
-        return std::nullopt;
+// Standard input can be read once: two inputs cannot both come from it.
+bool OneStandardInput(const std::string& a, const std::string& b, std::ostream& err) {
+    if (a != kStandardStream || b != kStandardStream)
+        return true;
+    err << kPrefix << "only one input can be standard input (-)\n";
+    return false;
+}
+
+// Writing over an input would lose it if anything went wrong, and is more
+// often a slip of the keyboard than a wish: it takes --force. Names are not
+// compared: links, other spellings and redirections lead to the same file.
+bool MayWriteOver(std::string output, const std::vector<std::string>& inputs, bool force,
+                  std::ostream& err) {
+    if (output.empty())
+        output = kStandardStream;
+    for (const auto& input : inputs) {
+        if (!force && !input.empty() && SameFile(input, output)) {
+            err << kPrefix << (output == kStandardStream ? "standard output" : output)
+                << " is the input file " << InputName(input) << "; give --force to write over it\n";
+            return false;
+        }
     }
-    return loaded;
+    return true;
 }
 
 // False, with a message, when the output could not be written (a full disk,
@@ -64,83 +112,107 @@ int PrintLines(const std::vector<std::string>& lines, std::ostream& out, std::os
     return lines.empty() ? kExitOk : kExitFound;
 }
 
-bool Write(const std::string& path, std::string_view data, std::ostream& err) {
+int Write(const std::string& path, std::string_view data, std::ostream& out, std::ostream& err) {
+    if (IsStandard(path)) {
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        return Flushed(out, err) ? kExitOk : kExitFailure;
+    }
     std::string error;
     if (WriteFileAtomically(path, data, error))
-        return true;
+        return kExitOk;
     err << kPrefix << error << '\n';
-    return false;
+    return kExitFailure;
+}
+
+std::string_view Bytes(const PatternFile& image) {
+    const auto bytes = ImageBytes(image);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
-int RunDump(const std::string& input, const std::string& output, std::ostream& out,
-            std::ostream& err) {
-    const auto loaded = LoadWhole(input, err);
-    if (!loaded)
+int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
+    if (!MayWriteOver(request.output, {request.input}, request.force, err))
         return kExitFailure;
-    const std::string text = PrettyJson(DumpToJson(*loaded->image));
-    if (output.empty()) {
-        out << text;
-        return Flushed(out, err) ? kExitOk : kExitFailure;
-    }
-    return Write(output, text, err) ? kExitOk : kExitFailure;
+    const auto image = LoadPatternFile(request.input, err);
+    if (!image)
+        return kExitFailure;
+    const Json json =
+        request.pattern ? DumpPatternToJson(*image, *request.pattern) : DumpToJson(*image);
+    return Write(request.output, PrettyJson(json), out, err);
 }
 
-int RunBuild(const std::string& input, const std::string& output, std::ostream& err) {
-    std::string error;
-    const auto text = ReadWholeFile(input, error);
-    if (!text) {
-        err << kPrefix << error << '\n';
+int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) {
+    if (!OneStandardInput(request.input, request.into, err) ||
+        !MayWriteOver(request.output, {request.input, request.into}, request.force, err)) {
         return kExitFailure;
     }
+    std::unique_ptr<PatternFile> image;
+    if (request.pattern) {
+        image = LoadPatternFile(request.into, err);
+        if (!image)
+            return kExitFailure;
+    }
+    const auto doc = LoadJson(request.input, err);
+    if (!doc)
+        return kExitFailure;
     JsonFault fault;
-    const auto image = ReadImageFromJson(*text, fault);
-    if (!image) {
-        err << kPrefix << input << ':' << fault.line << ": "
-            << (fault.path.empty() ? "" : fault.path + ": ") << fault.message << '\n';
-        return kExitFailure;
+    if (request.pattern) {
+        if (!BuildPatternInto(*doc, *image, *request.pattern, fault)) {
+            ReportRefusal(request.input, fault, err);
+            return kExitFailure;
+        }
+    } else {
+        image = BuildFromJson(*doc, fault);
+        if (!image) {
+            ReportRefusal(request.input, fault, err);
+            return kExitFailure;
+        }
     }
-    const auto bytes = ImageBytes(*image);
-    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return Write(output, data, err) ? kExitOk : kExitFailure;
+    return Write(request.output, Bytes(*image), out, err);
 }
 
 int RunDiff(const std::string& before, const std::string& after, std::ostream& out,
             std::ostream& err) {
-    const auto old_file = LoadWhole(before, err);
+    if (!OneStandardInput(before, after, err))
+        return kExitFailure;
+    const auto old_file = LoadPatternFile(before, err);
     if (!old_file)
         return kExitFailure;
-    const auto new_file = LoadWhole(after, err);
+    const auto new_file = LoadPatternFile(after, err);
     if (!new_file)
         return kExitFailure;
-    return PrintLines(DiffImages(*old_file->image, *new_file->image), out, err);
+    return PrintLines(DiffImages(*old_file, *new_file), out, err);
 }
 
 int RunCheck(const std::string& input, std::ostream& out, std::ostream& err) {
-    const auto loaded = Load(input, err);
-    if (!loaded)
+    const auto image = LoadPatternFile(input, err);
+    if (!image)
         return kExitFailure;
-    return PrintLines(CheckImage(*loaded->image, loaded->size), out, err);
+    return PrintLines(CheckImage(*image), out, err);
 }
 
 int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs,
              const std::string& output, std::ostream& out, std::ostream& err) {
-    const auto base_file = LoadWhole(base, err);
+    if (!OneStandardInput(base, ours, err) || !OneStandardInput(base, theirs, err) ||
+        !OneStandardInput(ours, theirs, err)) {
+        return kExitFailure;
+    }
+    const auto base_file = LoadPatternFile(base, err);
     if (!base_file)
         return kExitFailure;
-    const auto our_file = LoadWhole(ours, err);
+    const auto our_file = LoadPatternFile(ours, err);
     if (!our_file)
         return kExitFailure;
-    const auto their_file = LoadWhole(theirs, err);
+    const auto their_file = LoadPatternFile(theirs, err);
     if (!their_file)
         return kExitFailure;
-    const MergeResult result = MergeImages(*base_file->image, *our_file->image, *their_file->image);
-    const auto bytes = ImageBytes(*result.merged);
-    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!Write(output, data, err))
+    const MergeResult result = MergeImages(*base_file, *our_file, *their_file);
+    if (Write(output, Bytes(*result.merged), out, err) != kExitOk)
         return kExitFailure;
-    const int status = PrintLines(result.conflicts, out, err);
+    // The merged file itself may be on standard output.
+    std::ostream& report = IsStandard(output) ? err : out;
+    const int status = PrintLines(result.conflicts, report, err);
     if (status == kExitFound) {
         err << kPrefix << result.conflicts.size() << " field(s) changed differently on both sides; "
             << output << " holds ours for each of them\n";

@@ -1,10 +1,12 @@
-// The commands of cpftool, apart from argument parsing so that tests
-// can run them directly.
+// The commands of cpftool, apart from argument parsing so that tests can run
+// them directly.
 //
 // Each writes its results to `out` and its messages, prefixed "cpftool: ",
-// to `err`, and returns the exit status.
+// to `err`, and returns the exit status. A file named "-" is standard input
+// (read from descriptor 0) or standard output (`out`).
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,21 +18,38 @@ enum ExitStatus {
     kExitFailure = 2,  // a file could not be read or written, or was refused
 };
 
-// Dumps the pattern file `input` as JSON to `output`, or to `out` when
-// `output` is empty. Refuses a file whose size is not 193,388 bytes.
-int RunDump(const std::string& input, const std::string& output, std::ostream& out,
-            std::ostream& err);
+// The largest JSON that build reads: far more than any dump, far less than
+// what would hurt to hold in memory.
+inline constexpr std::size_t kMaxJsonSize = std::size_t{64} << 20;
 
-// Builds the pattern file `output` from the JSON `input`. A refused JSON
-// leaves `output` untouched.
-int RunBuild(const std::string& input, const std::string& output, std::ostream& err);
+struct DumpRequest {
+    std::string input;           // pattern file (193,388 bytes)
+    std::string output;          // JSON to write; "" or "-": `out`
+    std::optional<int> pattern;  // dump only this pattern
+    bool force = false;          // may write over the input
+};
+
+// Dumps a pattern file, or one pattern of it, as JSON.
+int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err);
+
+struct BuildRequest {
+    std::string input;           // JSON, whole file or (with `into`) one pattern
+    std::string output;          // pattern file to write; "-": `out`
+    std::string into;            // with `pattern`: the file the pattern goes into
+    std::optional<int> pattern;  // which pattern of `into` to replace
+    bool force = false;          // may write over an input
+};
+
+// Builds the pattern file the JSON describes, or puts one pattern into a
+// copy of `into`. A refused JSON leaves the output untouched.
+int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err);
 
 // Prints the differences from pattern file `before` to `after`, one a line.
 int RunDiff(const std::string& before, const std::string& after, std::ostream& out,
             std::ostream& err);
 
-// Prints every value of pattern file `input` that the editor cannot show
-// faithfully, one a line.
+// Prints every value of pattern file `input` that the editor would change
+// (it cannot show it faithfully), one a line.
 int RunCheck(const std::string& input, std::ostream& out, std::ostream& err);
 
 // Writes to `output` the three-way merge of pattern files `ours` and

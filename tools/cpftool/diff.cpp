@@ -1,7 +1,8 @@
 #include "tools/cpftool/diff.h"
 
+#include <algorithm>
+
 #include "tools/cpftool/fields.h"
-#include "tools/cpftool/located_json.h"
 #include "tools/cpftool/names.h"
 
 namespace velmark::cpftool {
@@ -18,7 +19,7 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
     const std::string old_text = NameText(old_name, code_page);
     const std::string new_text = NameText(new_name, code_page);
     if (old_text != new_text) {
-        lines.push_back(Change(section.address, Json(old_text).dump(), Json(new_text).dump()));
+        lines.push_back(Change(section.address, QuotedText(old_text), QuotedText(new_text)));
     }
     // Bytes the text does not show (after the NUL, or no NUL at all) differ too.
     const auto old_bytes = SectionBytes(before, section);
@@ -32,14 +33,31 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
     }
 }
 
+// A reserved area reads as its bytes, under its key in the JSON. Of a long
+// area (the file's 184 bytes) only the changed stretch is shown, with its
+// place in the area counted from 0.
 void DiffBytes(const Section& section, const FieldDesc& field, std::span<const std::byte> before,
                std::span<const std::byte> after, std::vector<std::string>& lines) {
-    for (std::size_t i = field.offset; i < field.offset + field.size; ++i) {
-        if (before[i] == after[i])
-            continue;
-        lines.push_back(Change(FieldAddress(section, "reserved byte " + std::to_string(i)),
-                               HexBytes(before.subspan(i, 1)), HexBytes(after.subspan(i, 1))));
+    constexpr std::size_t kShownWhole = 16;
+    const auto old_bytes = FieldBytes(before, field);
+    const auto new_bytes = FieldBytes(after, field);
+    const auto first = std::mismatch(old_bytes.begin(), old_bytes.end(), new_bytes.begin());
+    if (first.first == old_bytes.end())
+        return;
+    std::string label = FieldAddress(section, FieldLabel(field, 0));
+    std::size_t from = 0;
+    std::size_t to = old_bytes.size();
+    if (old_bytes.size() > kShownWhole) {
+        from = static_cast<std::size_t>(first.first - old_bytes.begin());
+        to = from + 1;
+        for (std::size_t i = from; i < old_bytes.size(); ++i) {
+            if (old_bytes[i] != new_bytes[i])
+                to = i + 1;
+        }
+        label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
     }
+    lines.push_back(Change(label, HexBytes(old_bytes.subspan(from, to - from)),
+                           HexBytes(new_bytes.subspan(from, to - from))));
 }
 
 void DiffFields(const Section& section, std::span<const std::byte> before,
@@ -54,6 +72,12 @@ void DiffFields(const Section& section, std::span<const std::byte> before,
             const std::int64_t new_value = ReadValue(after, field, e);
             if (old_value == new_value)
                 continue;
+            if (field.kind == FieldKind::kFlags) {
+                lines.push_back(FieldAddress(section, FieldLabel(field, e)) + ": " +
+                                FlagChange(static_cast<std::uint32_t>(old_value),
+                                           static_cast<std::uint32_t>(new_value)));
+                continue;
+            }
             lines.push_back(Change(FieldAddress(section, FieldLabel(field, e)),
                                    DescribeValue(field, old_value),
                                    DescribeValue(field, new_value)));

@@ -13,6 +13,10 @@ namespace velmark::cpftool {
 // field with the old and new value:
 //   pattern 12 row 3 params[2]: 5 -> 7
 //   pattern 4 name: "Rush" -> "Rush2"
+//   pattern 4 row 0 flags: +End -Hold Button
+//   pattern 4 row 1 reserved.22: 00 00 -> 00 01
+//   reserved.4 bytes 7 to 8: 00 00 -> ab cd
+// Names are quoted with their control characters escaped.
 // Empty when the images are identical.
 std::vector<std::string> DiffImages(const PatternFile& before, const PatternFile& after,
                                     int code_page = ActiveCodePage());

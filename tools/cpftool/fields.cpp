@@ -96,13 +96,13 @@ static_assert(
     "entry w of the condition table must describe word w");
 
 constexpr FlagName kFlagNameTable[] = {
-    {FLAG_END, "FLAG_END"},
-    {FLAG_NOT_ENDED, "FLAG_NOT_ENDED"},
-    {FLAG_HIT_IMMEDIATELY_AFTER, "FLAG_HIT_IMMEDIATELY_AFTER"},
-    {FLAG_GUARD_OFFSET_BALANCE, "FLAG_GUARD_OFFSET_BALANCE"},
-    {FLAG_HOLD_BUTTON, "FLAG_HOLD_BUTTON"},
-    {FLAG_END_CLOSER_TO_ENEMY, "FLAG_END_CLOSER_TO_ENEMY"},
-    {FLAG_EXTRA_COMMAND, "FLAG_EXTRA_COMMAND"},
+    {FLAG_END, "FLAG_END", "End"},
+    {FLAG_NOT_ENDED, "FLAG_NOT_ENDED", "Has not ended"},
+    {FLAG_HIT_IMMEDIATELY_AFTER, "FLAG_HIT_IMMEDIATELY_AFTER", "Hit immediately after"},
+    {FLAG_GUARD_OFFSET_BALANCE, "FLAG_GUARD_OFFSET_BALANCE", "Guard Offset Balance"},
+    {FLAG_HOLD_BUTTON, "FLAG_HOLD_BUTTON", "Hold Button"},
+    {FLAG_END_CLOSER_TO_ENEMY, "FLAG_END_CLOSER_TO_ENEMY", "End closer to enemy"},
+    {FLAG_EXTRA_COMMAND, "FLAG_EXTRA_COMMAND", "Extra Command Flags"},
 };
 
 static_assert(
@@ -155,6 +155,67 @@ std::uint32_t FlagMask(std::string_view name) {
             return flag.mask;
     }
     return 0;
+}
+
+namespace {
+
+constexpr std::string_view kBitPrefix = "bit ";
+
+const FlagName* KnownFlag(std::uint32_t mask) {
+    for (const auto& flag : kFlagNameTable) {
+        if (flag.mask == mask)
+            return &flag;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string FlagWordName(int bit) {
+    const FlagName* flag = KnownFlag(std::uint32_t{1} << bit);
+    return flag ? flag->name : std::string(kBitPrefix) + std::to_string(bit);
+}
+
+std::uint32_t FlagWordMask(std::string_view name) {
+    if (const std::uint32_t mask = FlagMask(name))
+        return mask;
+    if (name.substr(0, kBitPrefix.size()) != kBitPrefix)
+        return 0;
+    // Written as FlagWordName writes it: "bit 0" to "bit 31", no zero padding.
+    const std::string_view digits = name.substr(kBitPrefix.size());
+    if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0') ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    const int bit = std::stoi(std::string(digits));
+    return bit < 32 ? std::uint32_t{1} << bit : 0;
+}
+
+std::string FlagWordList(std::uint32_t word) {
+    std::string names;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((word & (std::uint32_t{1} << bit)) == 0)
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += FlagWordName(bit);
+    }
+    return names.empty() ? "no flag" : names;
+}
+
+std::string FlagChange(std::uint32_t before, std::uint32_t after) {
+    std::string change;
+    for (int bit = 0; bit < 32; ++bit) {
+        const std::uint32_t mask = std::uint32_t{1} << bit;
+        if ((before & mask) == (after & mask))
+            continue;
+        if (!change.empty())
+            change += ' ';
+        change += (after & mask) ? '+' : '-';
+        const FlagName* flag = KnownFlag(mask);
+        change += flag ? flag->label : std::string(kBitPrefix) + std::to_string(bit);
+    }
+    return change;
 }
 
 std::int64_t MinValue(const FieldDesc& field) {
@@ -271,6 +332,102 @@ std::string FlagList(std::uint32_t word) {
     return names;
 }
 
+char32_t CodePoint(std::string_view character) {
+    if (character.empty())
+        return 0xFFFD;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || character.size() <= static_cast<std::size_t>(extra))
+        return 0xFFFD;
+    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    return code;
+}
+
+namespace {
+
+// True when `text` begins with a whole, well-formed UTF-8 sequence.
+// Length of the well-formed UTF-8 sequence at the start of `text`; 0 when
+// the first byte starts none.
+std::size_t CharacterLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    if (lead < 0x80)
+        length = 1;
+    else if (lead >= 0xC2 && lead < 0xE0)
+        length = 2;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        length = 3;
+    else if (lead >= 0xF0 && lead < 0xF5)
+        length = 4;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// Appends `text` with control characters escaped, and quotes and
+// backslashes when `in_quotes`, stopping before the first character that
+// starts past `limit` bytes of output. Returns how many bytes of `text` it
+// took.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit,
+                          bool in_quotes) {
+    const std::size_t start = out.size();
+    std::size_t at = 0;
+    while (at < text.size() && out.size() - start < limit) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = CharacterLength(text.substr(at));
+        char escape[8];
+        if (length == 0) {
+            // A byte of no character (the input need not be UTF-8): as a
+            // number, since on its own it may be a C1 control.
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+            ++at;
+            continue;
+        }
+        const char32_t code = CodePoint(text.substr(at, length));
+        if (in_quotes && (code == '"' || code == '\\')) {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (code == '\n') {
+            out += "\\n";
+        } else if (code == '\t') {
+            out += "\\t";
+        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+            // C0, DEL and C1 (U+0080..U+009F).
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+            out += escape;
+        } else {
+            out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::string QuotedText(std::string_view text, std::size_t limit) {
+    std::string quoted = "\"";
+    const std::size_t taken = AppendEscaped(quoted, text, limit, true);
+    quoted += '"';
+    if (taken < text.size())
+        quoted += "... (" + std::to_string(text.size()) + " bytes)";
+    return quoted;
+}
+
+std::string PrintableText(std::string_view text, std::size_t limit) {
+    std::string printable;
+    if (AppendEscaped(printable, text, limit, false) < text.size())
+        printable += "...";
+    return printable;
+}
+
 std::string DescribeValue(const FieldDesc& field, std::int64_t value) {
     switch (field.kind) {
         case kChoice:
@@ -294,7 +451,7 @@ std::string FieldAddress(const Section& section, const std::string& label) {
 
 std::string FieldLabel(const FieldDesc& field, int element) {
     if (field.reserved)
-        return std::string("reserved[") + field.key + "]";
+        return std::string("reserved.") + field.key;
     if (field.count > 1)
         return std::string(field.key) + "[" + std::to_string(element) + "]";
     return field.key;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/choice_tables.h"
@@ -61,13 +62,25 @@ std::span<const FieldDesc> ConditionFields();
 
 struct FlagName {
     std::uint32_t mask;
-    const char* name;
+    const char* name;   // in JSON
+    const char* label;  // the check box's, in diff output
 };
 // The seven flag bits the editor knows, lowest bit first.
 std::span<const FlagName> FlagNames();
 
 // Mask of the flag called `name`, or 0 when no flag has that name.
 std::uint32_t FlagMask(std::string_view name);
+
+// The name of bit `bit` (0..31) of a flag word: its flag's name, or "bit 9"
+// for a bit the editor does not know.
+std::string FlagWordName(int bit);
+// The mask of a name that FlagWordName gives; 0 for any other text.
+std::uint32_t FlagWordMask(std::string_view name);
+// The names of the bits set in `word`, joined by ", "; "no flag" when none.
+std::string FlagWordList(std::uint32_t word);
+// The bits that change from `before` to `after` by check-box label, each
+// marked + or -: "+End -Hold Button +bit 9".
+std::string FlagChange(std::uint32_t before, std::uint32_t after);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Reading and writing values
@@ -130,6 +143,21 @@ std::string HexWord(std::uint32_t word);
 // The names of the known bits set in `word`, joined by " | "; "" when none.
 std::string FlagList(std::uint32_t word);
 
+// `text` (UTF-8) in double quotes, safe to print on a terminal: quotes,
+// backslashes and every control character (C0, DEL and C1, which some
+// terminals take as the start of a command) escaped as \uXXXX or \n, and a
+// byte that is no UTF-8 as \xNN. Longer than `limit` bytes, it is cut at a
+// character and the whole length noted.
+std::string QuotedText(std::string_view text, std::size_t limit = SIZE_MAX);
+
+// `text` with its control characters escaped as QuotedText does, quotes and
+// backslashes left as they are; cut with "...".
+std::string PrintableText(std::string_view text, std::size_t limit = SIZE_MAX);
+
+// The code point of the first UTF-8 character in `character`; U+FFFD when
+// it is malformed.
+char32_t CodePoint(std::string_view character);
+
 // A value as a modder reads it in diff and check output: numbers in decimal,
 // a choice as its code and quoted name (the code alone outside the table),
 // flags as the hex word and the names of its known bits.
@@ -138,8 +166,9 @@ std::string DescribeValue(const FieldDesc& field, std::int64_t value);
 // The label of a field in `section`: "pattern 12 row 3 params[2]".
 std::string FieldAddress(const Section& section, const std::string& label);
 
-// "params[2]" for an element of a multi-value field, "reserved[15]" for a
-// reserved field, the bare key otherwise.
+// "params[2]" for an element of a multi-value field, "reserved.15" for a
+// reserved field (its path in the JSON, the same in every output), the bare
+// key otherwise.
 std::string FieldLabel(const FieldDesc& field, int element);
 
 }  // namespace velmark::cpftool

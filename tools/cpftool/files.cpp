@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -45,26 +47,58 @@ std::string Reason(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) {
-        error = Reason("cannot open", path);
+std::string InputName(const std::string& path) {
+    return path == kStandardStream ? "standard input" : path;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+                                         const std::string& what_fits, std::string& error) {
+    const std::string shown = InputName(path);
+    const bool standard = path == kStandardStream;
+    FileDescriptor owned(standard ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!standard && !owned.ok()) {
+        error = Reason("cannot open", shown);
+        return std::nullopt;
+    }
+    const int fd = standard ? STDIN_FILENO : owned.get();
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) > limit) {
+        error = shown + ": " + std::to_string(status.st_size) + " bytes; " + what_fits;
         return std::nullopt;
     }
     std::string content;
     std::vector<char> chunk(1 << 16);
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        // One byte more than the limit tells a file at the limit from a larger one.
+        const std::size_t wanted = std::min(chunk.size(), limit + 1 - content.size());
+        const ssize_t got = ::read(fd, chunk.data(), wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            error = Reason("cannot read", path);
+            error = Reason("cannot read", shown);
             return std::nullopt;
         }
         if (got == 0)
             return content;
         content.append(chunk.data(), static_cast<std::size_t>(got));
+        if (content.size() > limit) {
+            error = shown + ": more than " + std::to_string(limit) + " bytes; " + what_fits;
+            return std::nullopt;
+        }
     }
+}
+
+bool SameFile(const std::string& input, const std::string& output) {
+    const auto status_of = [](const std::string& path, int standard, struct stat& status) {
+        return path == kStandardStream ? ::fstat(standard, &status) == 0
+                                       : ::stat(path.c_str(), &status) == 0;
+    };
+    struct stat first {};
+    struct stat second {};
+    // A terminal or a pipe may well be both standard input and output.
+    return status_of(input, STDIN_FILENO, first) && status_of(output, STDOUT_FILENO, second) &&
+           S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {

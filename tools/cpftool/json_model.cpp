@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "document/choice_tables.h"
@@ -23,6 +24,7 @@ namespace {
 // [SECTION] Keys
 //-----------------------------------------------------------------------------
 
+constexpr const char* kCodePageKey = "code_page";
 constexpr const char* kReservedKey = "reserved";
 constexpr const char* kPatternsKey = "patterns";
 constexpr const char* kIndexKey = "index";
@@ -39,21 +41,23 @@ constexpr const char* kWordKey = "word";
 // [SECTION] Dump
 //-----------------------------------------------------------------------------
 
+// A choice as its name, which is what a modder edits; the code only where
+// the table has no name for it.
 Json ChoiceToJson(const ChoiceTable& table, std::int64_t code) {
-    Json choice = Json::object();
     if (const char* name = ChoiceName(table, code))
-        choice[kNameKey] = name;
-    choice[kCodeKey] = code;
-    return choice;
+        return name;
+    return code;
 }
 
+// Every set bit by name, the bits the editor does not know as "bit N", so
+// that the list alone gives the whole word back.
 Json FlagsToJson(std::uint32_t word) {
     Json set = Json::array();
-    for (const auto& flag : FlagNames()) {
-        if (word & flag.mask)
-            set.push_back(flag.name);
+    for (int bit = 0; bit < 32; ++bit) {
+        if (word & (std::uint32_t{1} << bit))
+            set.push_back(FlagWordName(bit));
     }
-    return {{kSetKey, std::move(set)}, {kWordKey, HexWord(word)}};
+    return set;
 }
 
 Json ValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
@@ -95,9 +99,10 @@ void DumpFields(Json& object, std::span<const FieldDesc> fields,
         object[kReservedKey] = std::move(reserved);
 }
 
-Json DumpPattern(const PatternFile& file, int p, int code_page) {
+// The members of pattern `p` after its index: name, rows, conditions.
+void DumpPatternBody(Json& pattern, const PatternFile& file, int p, int code_page) {
     const PatternName& name = file.names[p];
-    Json pattern = {{kIndexKey, p}, {kNameKey, NameText(name, code_page)}};
+    pattern[kNameKey] = NameText(name, code_page);
     if (!NameTextIsEnough(name, code_page)) {
         pattern[kNameBytesKey] = HexBytes(std::as_bytes(std::span(name.text)));
     }
@@ -111,20 +116,33 @@ Json DumpPattern(const PatternFile& file, int p, int code_page) {
     Json conditions = Json::object();
     DumpFields(conditions, ConditionFields(), ConditionBytes(file, p));
     pattern[kConditionsKey] = std::move(conditions);
-    return pattern;
 }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Build: refusing
 //-----------------------------------------------------------------------------
 
-// Thrown inside the build only; BuildFromJson turns it into its result.
+// Thrown inside the build only; the entry points turn it into their result.
 struct Refusal {
     JsonFault fault;
 };
 
+// Quoted values in messages are cut: a refused value may be megabytes long.
+constexpr std::size_t kQuoteLimit = 60;
+
 std::string Quoted(std::string_view text) {
-    return Json(std::string(text)).dump();
+    return QuotedText(text, kQuoteLimit);
+}
+
+// A refused value as a message shows it: short, whatever it holds.
+std::string Shown(const Json& value) {
+    if (value.is_object())
+        return "an object";
+    if (value.is_array())
+        return "an array of " + std::to_string(value.size());
+    if (value.is_string())
+        return Quoted(value.get_ref<const std::string&>());
+    return value.dump();
 }
 
 std::string JoinQuoted(const std::vector<std::string>& names) {
@@ -141,16 +159,30 @@ std::vector<std::string> TableNames(const ChoiceTable& table) {
     return {table.entries, table.entries + table.count};
 }
 
+// Which member of a JSON object a key is, found by hashing rather than by
+// walking a list for every key.
+class KeySet {
+  public:
+    KeySet(std::initializer_list<const char*> keys) : keys_(keys.begin(), keys.end()) {}
+    void Add(const char* key) { keys_.insert(key); }
+    bool Has(const std::string& key) const { return keys_.count(key) != 0; }
+    std::vector<std::string> Sorted() const { return {keys_.begin(), keys_.end()}; }
+
+  private:
+    std::set<std::string> keys_;
+};
+
 class Builder {
   public:
     Builder(const LocatedJson& doc, PatternFile& file, int code_page)
         : doc_(doc), file_(file), code_page_(code_page) {}
 
     void BuildFile();
+    void BuildPattern(int p);
 
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
-        throw Refusal{{path, doc_.LineOf(path), std::move(message)}};
+        throw Refusal{{PrintablePath(path), doc_.LineOf(path), std::move(message)}};
     }
 
     // Values.
@@ -158,16 +190,18 @@ class Builder {
     void ExpectObject(const Json& value, const std::string& path) const;
     const Json& ExpectArray(const Json& value, const std::string& path, std::size_t size) const;
     const std::string& ExpectString(const Json& value, const std::string& path) const;
-    void CheckKeys(const Json& object, const std::string& path,
-                   const std::vector<std::string>& allowed) const;
+    void CheckKeys(const Json& object, const std::string& path, const KeySet& allowed) const;
     std::int64_t ReadInteger(const Json& value, const std::string& path, std::int64_t min,
                              std::int64_t max, const char* expected = "an integer") const;
     std::vector<std::byte> ReadHex(const Json& value, const std::string& path,
                                    std::size_t size) const;
+    std::int64_t ReadChoiceName(const Json& value, const std::string& path,
+                                const ChoiceTable& table) const;
     std::int64_t ReadChoice(const Json& value, const std::string& path,
                             const FieldDesc& field) const;
-    std::int64_t ReadFlags(const Json& value, const std::string& path) const;
-    std::int64_t ReadFlagWord(const Json& value, const std::string& path) const;
+    std::uint32_t ReadFlagSet(const Json& value, const std::string& path, bool& names_bits) const;
+    std::uint32_t ReadFlags(const Json& value, const std::string& path) const;
+    std::uint32_t ReadFlagWord(const Json& value, const std::string& path) const;
     void ReadValueAt(const Json& value, const std::string& path, const FieldDesc& field,
                      int element, std::span<std::byte> container) const;
 
@@ -175,11 +209,12 @@ class Builder {
     void ReadField(const Json& value, const std::string& path, const FieldDesc& field,
                    std::span<std::byte> container) const;
     void ReadFields(const Json& object, const std::string& path, std::span<const FieldDesc> fields,
-                    std::span<std::byte> container, std::vector<std::string> allowed) const;
+                    std::span<std::byte> container, KeySet allowed) const;
     void ReadPosition(const Json& object, const std::string& path, const char* key,
                       int expected) const;
-    void ReadName(const Json& pattern, const std::string& path, PatternName& name) const;
-    void ReadPattern(const Json& pattern, const std::string& path, int p) const;
+    void ReadCodePage(const Json& root);
+    void ReadName(const Json& pattern, const std::string& path, int p) const;
+    void ReadPatternBody(const Json& pattern, const std::string& path, int p) const;
 
     const LocatedJson& doc_;
     PatternFile& file_;
@@ -199,13 +234,13 @@ const Json& Builder::Member(const Json& object, const std::string& path, const c
 
 void Builder::ExpectObject(const Json& value, const std::string& path) const {
     if (!value.is_object())
-        Refuse(path, "expected an object {...}, got " + value.dump());
+        Refuse(path, "expected an object {...}, got " + Shown(value));
 }
 
 const Json& Builder::ExpectArray(const Json& value, const std::string& path,
                                  std::size_t size) const {
     if (!value.is_array())
-        Refuse(path, "expected an array [...]");
+        Refuse(path, "expected an array [...], got " + Shown(value));
     if (value.size() != size) {
         Refuse(path, "expected " + std::to_string(size) + " entries, got " +
                          std::to_string(value.size()));
@@ -215,16 +250,17 @@ const Json& Builder::ExpectArray(const Json& value, const std::string& path,
 
 const std::string& Builder::ExpectString(const Json& value, const std::string& path) const {
     if (!value.is_string())
-        Refuse(path, "expected a string, got " + value.dump());
+        Refuse(path, "expected a string, got " + Shown(value));
     return value.get_ref<const std::string&>();
 }
 
-void Builder::CheckKeys(const Json& object, const std::string& path,
-                        const std::vector<std::string>& allowed) const {
+// Refuses the first member that `allowed` does not hold, before any member
+// is looked at: an object of many unknown keys costs one pass.
+void Builder::CheckKeys(const Json& object, const std::string& path, const KeySet& allowed) const {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-            Refuse(MemberPath(path, it.key()),
-                   "unknown field " + Quoted(it.key()) + "; expected " + JoinQuoted(allowed));
+        if (!allowed.Has(it.key())) {
+            Refuse(MemberPath(path, it.key()), "unknown field " + Quoted(it.key()) + "; expected " +
+                                                   JoinQuoted(allowed.Sorted()));
         }
     }
 }
@@ -241,7 +277,7 @@ std::int64_t Builder::ReadInteger(const Json& value, const std::string& path, st
             return number;
     }
     Refuse(path, std::string("expected ") + expected + " from " + std::to_string(min) + " to " +
-                     std::to_string(max) + ", got " + value.dump());
+                     std::to_string(max) + ", got " + Shown(value));
 }
 
 std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& path,
@@ -254,8 +290,9 @@ std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& pa
             continue;
         }
         if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
-            Refuse(path, "expected bytes as pairs of hex digits, like \"00 1f\"");
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1])) || bytes.size() == size) {
+            Refuse(path, "expected " + std::to_string(size) +
+                             " bytes as pairs of hex digits, like \"00 1f\"");
         }
         bytes.push_back(static_cast<std::byte>(std::stoi(text.substr(i, 2), nullptr, 16)));
         i += 2;
@@ -267,40 +304,54 @@ std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& pa
     return bytes;
 }
 
-std::int64_t Builder::ReadChoice(const Json& value, const std::string& path,
-                                 const FieldDesc& field) const {
-    ExpectObject(value, path);
-    CheckKeys(value, path, {kNameKey, kCodeKey});
-    const ChoiceTable& table = *field.table;
-    std::int64_t code = -1;
-    if (const auto it = value.find(kNameKey); it != value.end()) {
-        const std::string name_path = MemberPath(path, kNameKey);
-        const std::string& name = ExpectString(*it, name_path);
-        code = ChoiceCode(table, name.c_str());
-        if (code < 0) {
-            Refuse(name_path, Quoted(name) + " is not in the " + table.title +
-                                  " table; its names are " + JoinQuoted(TableNames(table)));
-        }
+std::int64_t Builder::ReadChoiceName(const Json& value, const std::string& path,
+                                     const ChoiceTable& table) const {
+    const std::string& name = ExpectString(value, path);
+    const int code = name.find('\0') == std::string::npos ? ChoiceCode(table, name.c_str()) : -1;
+    if (code < 0) {
+        Refuse(path, Quoted(name) + " is not in the " + table.title + " table; its names are " +
+                         JoinQuoted(TableNames(table)) + ", or give the code as a number");
     }
-    if (const auto it = value.find(kCodeKey); it != value.end()) {
-        const std::string code_path = MemberPath(path, kCodeKey);
-        const std::int64_t given = ReadInteger(*it, code_path, MinValue(field), MaxValue(field));
-        if (code >= 0 && given != code) {
-            Refuse(code_path, "code " + std::to_string(given) + " does not match name " +
-                                  Quoted(table.entries[code]) + ", which is code " +
-                                  std::to_string(code));
-        }
-        return given;
-    }
-    if (code < 0)
-        Refuse(path, "give \"name\", \"code\" or both");
     return code;
 }
 
-std::int64_t Builder::ReadFlagWord(const Json& value, const std::string& path) const {
+// A choice is its name ("Throw"), its code (17), or an object with either
+// or both; both must agree.
+std::int64_t Builder::ReadChoice(const Json& value, const std::string& path,
+                                 const FieldDesc& field) const {
+    const ChoiceTable& table = *field.table;
+    if (value.is_string())
+        return ReadChoiceName(value, path, table);
+    if (value.is_number())
+        return ReadInteger(value, path, MinValue(field), MaxValue(field));
+    if (!value.is_object()) {
+        Refuse(path, "expected a name of the " + std::string(table.title) +
+                         " table, a code, or {\"name\": ..., \"code\": ...}, got " + Shown(value));
+    }
+    CheckKeys(value, path, {kNameKey, kCodeKey});
+    const auto name_it = value.find(kNameKey);
+    const auto code_it = value.find(kCodeKey);
+    if (name_it == value.end() && code_it == value.end())
+        Refuse(path, "give \"name\" or \"code\"");
+    const std::string name_path = MemberPath(path, kNameKey);
+    const std::string code_path = MemberPath(path, kCodeKey);
+    if (code_it == value.end())
+        return ReadChoiceName(*name_it, name_path, table);
+    const std::int64_t code = ReadInteger(*code_it, code_path, MinValue(field), MaxValue(field));
+    if (name_it == value.end())
+        return code;
+    const std::int64_t named = ReadChoiceName(*name_it, name_path, table);
+    if (named != code) {
+        Refuse(path, "name " + Quoted(table.entries[named]) + " is code " + std::to_string(named) +
+                         ", but code is " + std::to_string(code) + "; change both, or remove one");
+    }
+    return code;
+}
+
+std::uint32_t Builder::ReadFlagWord(const Json& value, const std::string& path) const {
     constexpr std::int64_t kMax = 0xFFFFFFFF;
     if (!value.is_string())
-        return ReadInteger(value, path, 0, kMax);
+        return static_cast<std::uint32_t>(ReadInteger(value, path, 0, kMax));
     const std::string& text = value.get_ref<const std::string&>();
     const bool hex = text.size() > 2 && text.size() <= 10 && text[0] == '0' &&
                      (text[1] == 'x' || text[1] == 'X') &&
@@ -309,44 +360,60 @@ std::int64_t Builder::ReadFlagWord(const Json& value, const std::string& path) c
                      });
     if (!hex)
         Refuse(path, "expected a word like \"0x80000001\" or a number, got " + Quoted(text));
-    return std::stoll(text.substr(2), nullptr, 16);
+    return static_cast<std::uint32_t>(std::stoull(text.substr(2), nullptr, 16));
 }
 
-std::int64_t Builder::ReadFlags(const Json& value, const std::string& path) const {
-    ExpectObject(value, path);
+// The bits a list of flag names sets. `names_bits` tells whether it names
+// any bit the editor does not know ("bit 9").
+std::uint32_t Builder::ReadFlagSet(const Json& value, const std::string& path,
+                                   bool& names_bits) const {
+    if (!value.is_array())
+        Refuse(path, "expected an array of flag names, got " + Shown(value));
+    std::uint32_t word = 0;
+    names_bits = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string flag_path = ElementPath(path, i);
+        const std::string& name = ExpectString(value[i], flag_path);
+        const std::uint32_t mask = FlagWordMask(name);
+        if (mask == 0) {
+            std::vector<std::string> known;
+            for (const auto& flag : FlagNames())
+                known.push_back(flag.name);
+            Refuse(flag_path, Quoted(name) + " is not a flag; the flags are " + JoinQuoted(known) +
+                                  ", and \"bit 0\" to \"bit 31\" for any bit");
+        }
+        names_bits = names_bits || (mask & ~kKnownFlags) != 0;
+        word |= mask;
+    }
+    return word;
+}
+
+// Flags are a list of names, or an object with "set" (the list), "word" or
+// both. A dump of an older cpftool lists only the known flags in "set" and
+// keeps the other bits in "word": that agrees too.
+std::uint32_t Builder::ReadFlags(const Json& value, const std::string& path) const {
+    bool names_bits = false;
+    if (value.is_array())
+        return ReadFlagSet(value, path, names_bits);
+    if (!value.is_object()) {
+        Refuse(path, "expected a list of flag names like [\"FLAG_END\"], got " + Shown(value));
+    }
     CheckKeys(value, path, {kSetKey, kWordKey});
     const auto set_it = value.find(kSetKey);
     const auto word_it = value.find(kWordKey);
-    if (set_it == value.end() && word_it == value.end()) {
-        Refuse(path, "give \"set\", \"word\" or both");
-    }
-    std::uint32_t named = 0;
-    if (set_it != value.end()) {
-        const std::string set_path = MemberPath(path, kSetKey);
-        if (!set_it->is_array())
-            Refuse(set_path, "expected an array of flag names");
-        for (std::size_t i = 0; i < set_it->size(); ++i) {
-            const std::string flag_path = ElementPath(set_path, i);
-            const std::string& name = ExpectString((*set_it)[i], flag_path);
-            const std::uint32_t mask = FlagMask(name);
-            if (mask == 0) {
-                std::vector<std::string> known;
-                for (const auto& flag : FlagNames())
-                    known.push_back(flag.name);
-                Refuse(flag_path,
-                       Quoted(name) + " is not a flag; the flags are " + JoinQuoted(known));
-            }
-            named |= mask;
-        }
-        if (word_it == value.end())
-            return named;
-    }
-    const auto word =
-        static_cast<std::uint32_t>(ReadFlagWord(*word_it, MemberPath(path, kWordKey)));
-    if (set_it != value.end() && (word & kKnownFlags) != named) {
-        Refuse(MemberPath(path, kSetKey),
-               "does not match word " + HexWord(word) + ", which sets " +
-                   (FlagList(word).empty() ? std::string("no known flag") : FlagList(word)));
+    if (set_it == value.end() && word_it == value.end())
+        Refuse(path, "give \"set\" or \"word\"");
+    const std::string set_path = MemberPath(path, kSetKey);
+    if (word_it == value.end())
+        return ReadFlagSet(*set_it, set_path, names_bits);
+    const std::uint32_t word = ReadFlagWord(*word_it, MemberPath(path, kWordKey));
+    if (set_it == value.end())
+        return word;
+    const std::uint32_t set = ReadFlagSet(*set_it, set_path, names_bits);
+    const std::uint32_t compared = names_bits ? ~std::uint32_t{0} : kKnownFlags;
+    if ((set & compared) != (word & compared)) {
+        Refuse(path, "set " + FlagWordList(set) + " and word " + HexWord(word) + " (" +
+                         FlagWordList(word) + ") disagree; change both, or remove one");
     }
     return word;
 }
@@ -395,17 +462,21 @@ void Builder::ReadField(const Json& value, const std::string& path, const FieldD
 }
 
 // Reads every field of `fields` from `object` into `container`, which the
-// caller has zeroed: a reserved field that is absent stays zero.
+// caller has zeroed: a reserved field that is absent stays zero. `allowed`
+// holds the object's other keys.
 void Builder::ReadFields(const Json& object, const std::string& path,
                          std::span<const FieldDesc> fields, std::span<std::byte> container,
-                         std::vector<std::string> allowed) const {
+                         KeySet allowed) const {
     ExpectObject(object, path);
-    std::vector<std::string> reserved_keys;
+    KeySet reserved_keys{};
     for (const auto& field : fields) {
-        (field.reserved ? reserved_keys : allowed).push_back(field.key);
+        if (field.reserved) {
+            reserved_keys.Add(field.key);
+            allowed.Add(kReservedKey);
+        } else {
+            allowed.Add(field.key);
+        }
     }
-    if (!reserved_keys.empty())
-        allowed.push_back(kReservedKey);
     CheckKeys(object, path, allowed);
     for (const auto& field : fields) {
         if (!field.reserved) {
@@ -426,20 +497,37 @@ void Builder::ReadFields(const Json& object, const std::string& path,
     }
 }
 
-// "index" and "row" repeat the position in the list; a mismatch means the
-// modder moved or dropped an entry and would otherwise lose track of it.
+// "index" and "row" may be left out (the position in the list decides);
+// where given they must agree, or the modder moved or dropped an entry
+// and would otherwise lose track of it.
 void Builder::ReadPosition(const Json& object, const std::string& path, const char* key,
                            int expected) const {
+    const auto it = object.find(key);
+    if (it == object.end())
+        return;
     const std::string key_path = MemberPath(path, key);
-    const std::int64_t given =
-        ReadInteger(Member(object, path, key), key_path, 0, std::numeric_limits<int>::max());
+    const std::int64_t given = ReadInteger(*it, key_path, 0, std::numeric_limits<int>::max());
     if (given != expected) {
         Refuse(key_path, "is " + std::to_string(given) + " but this is entry " +
-                             std::to_string(expected) + "; entries are listed in order from 0");
+                             std::to_string(expected) +
+                             "; entries count from 0 in order: correct the number or remove it");
     }
 }
 
-void Builder::ReadName(const Json& pattern, const std::string& path, PatternName& name) const {
+// The code page the names were dumped in, where the JSON records one.
+void Builder::ReadCodePage(const Json& root) {
+    const auto it = root.find(kCodePageKey);
+    if (it == root.end())
+        return;
+    const std::int64_t given = it->is_number_integer() ? it->get<std::int64_t>() : -1;
+    if (!IsAcceptedCodePage(given)) {
+        Refuse(kCodePageKey, "expected one of " + AcceptedCodePageList() + ", got " + Shown(*it));
+    }
+    code_page_ = static_cast<int>(given);
+}
+
+void Builder::ReadName(const Json& pattern, const std::string& path, int p) const {
+    PatternName& name = file_.names[p];
     const std::string name_path = MemberPath(path, kNameKey);
     const auto text_it = pattern.find(kNameKey);
     const auto bytes_it = pattern.find(kNameBytesKey);
@@ -448,7 +536,8 @@ void Builder::ReadName(const Json& pattern, const std::string& path, PatternName
         std::string why;
         const auto encoded = NameTextToName(text, code_page_, why);
         if (!encoded)
-            Refuse(name_path, Quoted(text) + " " + why);
+            Refuse(name_path,
+                   "the name of pattern " + std::to_string(p) + ", " + Quoted(text) + ", " + why);
         name = *encoded;
         return;
     }
@@ -464,11 +553,9 @@ void Builder::ReadName(const Json& pattern, const std::string& path, PatternName
     }
 }
 
-void Builder::ReadPattern(const Json& pattern, const std::string& path, int p) const {
-    ExpectObject(pattern, path);
-    CheckKeys(pattern, path, {kIndexKey, kNameKey, kNameBytesKey, kRowsKey, kConditionsKey});
+void Builder::ReadPatternBody(const Json& pattern, const std::string& path, int p) const {
     ReadPosition(pattern, path, kIndexKey, p);
-    ReadName(pattern, path, file_.names[p]);
+    ReadName(pattern, path, p);
     const std::string rows_path = MemberPath(path, kRowsKey);
     const Json& rows = ExpectArray(Member(pattern, path, kRowsKey), rows_path, kRowCount);
     for (int r = 0; r < kRowCount; ++r) {
@@ -483,35 +570,92 @@ void Builder::ReadPattern(const Json& pattern, const std::string& path, int p) c
 
 void Builder::BuildFile() {
     const Json& root = doc_.root();
-    ReadFields(root, "", FileFields(), FileBytes(file_), {kPatternsKey});
+    ExpectObject(root, "");
+    if (!root.contains(kPatternsKey) && root.contains(kRowsKey)) {
+        Refuse("",
+               "this JSON holds one pattern; put it into a pattern file with "
+               "--into FILE --pattern N");
+    }
+    ReadFields(root, "", FileFields(), FileBytes(file_), {kCodePageKey, kPatternsKey});
+    ReadCodePage(root);
     const Json& patterns = ExpectArray(Member(root, "", kPatternsKey), kPatternsKey, kPatternCount);
     for (int p = 0; p < kPatternCount; ++p) {
-        ReadPattern(patterns[p], ElementPath(kPatternsKey, p), p);
+        const std::string path = ElementPath(kPatternsKey, p);
+        ExpectObject(patterns[p], path);
+        CheckKeys(patterns[p], path,
+                  {kIndexKey, kNameKey, kNameBytesKey, kRowsKey, kConditionsKey});
+        ReadPatternBody(patterns[p], path, p);
     }
+}
+
+// Replaces pattern `p` (rows, conditions, name) and nothing else.
+void Builder::BuildPattern(int p) {
+    const Json& root = doc_.root();
+    ExpectObject(root, "");
+    if (root.contains(kPatternsKey)) {
+        Refuse(kPatternsKey,
+               "this JSON holds a whole pattern file; build it without --into, "
+               "or dump one pattern with --pattern N");
+    }
+    CheckKeys(root, "",
+              {kCodePageKey, kIndexKey, kNameKey, kNameBytesKey, kRowsKey, kConditionsKey});
+    ReadCodePage(root);
+    // The rows and conditions are read over zeros: absent reserved areas are zero.
+    file_.patterns[p] = Pattern{};
+    file_.names[p] = PatternName{};
+    ReadPatternBody(root, "", p);
+}
+
+template <typename Build>
+bool RunBuilder(const LocatedJson& doc, PatternFile& file, int code_page, JsonFault& fault,
+                Build build) {
+    try {
+        Builder builder(doc, file, code_page);
+        build(builder);
+    } catch (const Refusal& refusal) {
+        fault = refusal.fault;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 Json DumpToJson(const PatternFile& file, int code_page) {
-    Json root = Json::object();
+    Json root = {{kCodePageKey, code_page}};
     DumpFields(root, FileFields(), FileBytes(file));
     Json patterns = Json::array();
-    for (int p = 0; p < kPatternCount; ++p)
-        patterns.push_back(DumpPattern(file, p, code_page));
+    for (int p = 0; p < kPatternCount; ++p) {
+        Json pattern = {{kIndexKey, p}};
+        DumpPatternBody(pattern, file, p, code_page);
+        patterns.push_back(std::move(pattern));
+    }
     root[kPatternsKey] = std::move(patterns);
+    return root;
+}
+
+Json DumpPatternToJson(const PatternFile& file, int p, int code_page) {
+    Json root = {{kCodePageKey, code_page}};
+    DumpPatternBody(root, file, p, code_page);
     return root;
 }
 
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
                                            int code_page) {
     auto file = std::make_unique<PatternFile>();  // zeroed: absent reserved areas stay zero
-    try {
-        Builder(doc, *file, code_page).BuildFile();
-    } catch (const Refusal& refusal) {
-        fault = refusal.fault;
+    if (!RunBuilder(doc, *file, code_page, fault, [](Builder& b) { b.BuildFile(); }))
         return nullptr;
-    }
     return file;
+}
+
+bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFault& fault,
+                      int code_page) {
+    // Built on a copy, so that a refusal leaves `file` as it was.
+    auto copy = std::make_unique<PatternFile>(file);
+    if (!RunBuilder(doc, *copy, code_page, fault, [p](Builder& b) { b.BuildPattern(p); }))
+        return false;
+    file = *copy;
+    return true;
 }
 
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,

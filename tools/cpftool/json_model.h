@@ -1,32 +1,31 @@
-// A pattern file as JSON and back, every byte represented.
-//
-// The JSON is meant to be read and edited by hand:
+// A pattern file as JSON and back, every byte represented. The format is
+// documented for modders in docs/json-format.md:
 //   {
+//     "code_page": 1252,
 //     "guard_percent": 50,
 //     "patterns": [
 //       {
 //         "index": 0,
 //         "name": "Rush",
 //         "rows": [
-//           {
-//             "row": 0,
-//             "type": {"name": "Special/EX", "code": 16},
-//             "dpad": {"name": "Neutral", "code": 0},
-//             "params": [0, 0, 5, 0, 0, 0, 0, 0, 0, 0],
-//             "flags": {"set": ["FLAG_END"], "word": "0x00000001"},
-//             "extra_value": 0
-//           }, ...
+//           {"row": 0, "type": "Special/EX", "dpad": "Neutral", "params": [0, 0, 5, 0, 0, 0, 0,
+//            0, 0, 0], "flags": ["FLAG_END"], "extra_value": 0},
+//           ...
 //         ],
 //         "conditions": {"range_min": 0, ..., "y_axis_ref": false, ...}
 //       }, ...
 //     ]
 //   }
-// A choice gives its name, its code, or both (which must agree); a code
-// outside its table has no name. A check box is true or false, or its number
-// when the word holds neither 0 nor 1. "reserved" objects, keyed by byte
-// offset (rows, file) or word number (conditions), appear only where those
-// bytes are not zero. "name_bytes" (40 bytes in hex) appears only where the
-// text alone would not give the stored bytes back.
+// The dump writes a choice by name (by code where its table has none) and
+// flags as a list of names, bits the editor does not know as "bit 9". Build
+// also takes a choice by code or as {"name", "code"}, and flags as
+// {"set", "word"}, as older dumps wrote them; "index" and "row" may be left
+// out. A check box is true or false, or its number when the word holds
+// neither 0 nor 1. "reserved" objects, keyed by byte offset (rows, file) or
+// word number (conditions), appear only where those bytes are not zero.
+// "name_bytes" (40 bytes in hex) appears only where the text alone would not
+// give the stored bytes back. "code_page" says how names are encoded; a JSON
+// without one is read in the code page the caller gives.
 #pragma once
 
 #include <memory>
@@ -41,12 +40,23 @@ namespace velmark::cpftool {
 // The whole image as JSON. Names are decoded from `code_page`.
 Json DumpToJson(const PatternFile& file, int code_page = ActiveCodePage());
 
+// Pattern `p` alone (name, rows, conditions) as JSON, for sharing one
+// pattern: the members of a pattern in the whole dump, without "index".
+Json DumpPatternToJson(const PatternFile& file, int p, int code_page = ActiveCodePage());
+
 // The image `doc` describes. Returns nullptr and fills `fault` with the path,
 // line and reason of the first thing wrong: an unknown or missing field, a
 // value outside its width, a name that does not fit, a choice name not in
-// its table, a name and code that disagree.
+// its table, a name and code that disagree. `code_page` applies where the
+// JSON records none.
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
                                            int code_page = ActiveCodePage());
+
+// Puts the pattern that the one-pattern JSON `doc` describes into pattern
+// `p` of `file`, name included. Returns false, fills `fault` and leaves
+// `file` as it was when the JSON is refused.
+bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFault& fault,
+                      int code_page = ActiveCodePage());
 
 // The image the JSON `text` describes: parses it, then builds it as above.
 // Returns nullptr and fills `fault` when the text is no JSON or the image is

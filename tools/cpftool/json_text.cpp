@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "tools/cpftool/fields.h"
+
 namespace velmark::cpftool {
 namespace {
 
 constexpr int kIndent = 2;
-constexpr std::size_t kLineWidth = 100;
+// Wide enough for a command row on one line, so that inserting a row is
+// copying a line and a changed field shows in a line diff with its row.
+constexpr std::size_t kLineWidth = 200;
 
 bool IsContainer(const Json& value) {
     return value.is_object() || value.is_array();
@@ -24,6 +28,12 @@ int Depth(const Json& value) {
 }
 
 void WriteInline(std::string& out, const Json& value) {
+    // Control characters are escaped, C1 included (which JSON allows raw):
+    // a dump printed on a terminal cannot send it commands.
+    if (value.is_string()) {
+        out += QuotedText(value.get_ref<const std::string&>());
+        return;
+    }
     if (!IsContainer(value)) {
         out += value.dump();
         return;
@@ -36,7 +46,7 @@ void WriteInline(std::string& out, const Json& value) {
             out += ", ";
         first = false;
         if (object)
-            out += Json(it.key()).dump() + ": ";
+            out += QuotedText(it.key()) + ": ";
         WriteInline(out, *it);
     }
     out += object ? '}' : ']';
@@ -53,7 +63,7 @@ void WriteBlock(std::string& out, const Json& value, int indent) {
         out += pad;
         std::size_t used = pad.size();
         if (object) {
-            const std::string key = Json(it.key()).dump() + ": ";
+            const std::string key = QuotedText(it.key()) + ": ";
             out += key;
             used += key.size();
         }

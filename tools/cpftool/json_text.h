@@ -1,6 +1,6 @@
-// JSON text laid out for a person: one member per line, except that a small
-// object or array of plain values ("type": {"name": "A", "code": 7},
-// "params": [0, 0, 5, 0, 0, 0, 0, 0, 0, 0]) stays on one line.
+// JSON text laid out for a person: one member per line, except that an
+// object or array no more than two levels deep that fits in a line (a
+// command row, "params": [0, 0, 5, 0, 0, 0, 0, 0, 0, 0]) stays on one line.
 #pragma once
 
 #include <string>

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "tools/cpftool/fields.h"
 
 namespace velmark::cpftool {
 
@@ -18,6 +21,11 @@ std::string MemberPath(std::string_view parent, std::string_view key) {
 
 std::string ElementPath(std::string_view parent, std::size_t index) {
     return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
+std::string PrintablePath(std::string_view path) {
+    constexpr std::size_t kPathLimit = 120;
+    return PrintableText(path, kPathLimit);
 }
 
 namespace {
@@ -79,10 +87,37 @@ bool Encloses(std::string_view path, std::string_view target) {
     return target[path.size()] == '.' || target[path.size()] == '[';
 }
 
+// The parser's message without its own position, which the fault carries
+// separately, and with the token it quotes ("last read: '...'") cut and
+// escaped: that token may be megabytes of the input.
+std::string ParserMessage(std::string_view message) {
+    constexpr std::size_t kTokenLimit = 40;
+    if (const auto column = message.find("column "); column != std::string_view::npos) {
+        if (const auto colon = message.find(": ", column); colon != std::string_view::npos)
+            message.remove_prefix(colon + 2);
+    }
+    constexpr std::string_view kLastRead = "; last read: '";
+    const auto token_start = message.find(kLastRead);
+    if (token_start == std::string_view::npos)
+        return PrintableText(message);
+    const std::size_t token_begin = token_start + kLastRead.size();
+    auto token_end = message.rfind("'; expected");
+    if (token_end == std::string_view::npos || token_end < token_begin)
+        token_end = message.size() - 1;  // the closing quote
+    return PrintableText(message.substr(0, token_begin)) +
+           PrintableText(message.substr(token_begin, token_end - token_begin), kTokenLimit) +
+           PrintableText(message.substr(token_end));
+}
+
 // Values are written out recursively (a refusal quotes the value it refuses),
 // so a text nested deep enough would exhaust the stack. A pattern file's JSON
 // is seven levels deep; anything far deeper is refused while parsing.
 constexpr std::size_t kMaxDepth = 64;
+
+// Every value costs memory well beyond its text ("0," becomes a 16-byte
+// value and more). A pattern file's JSON holds about 75,000 values; a text
+// of millions is refused while parsing, before it takes gigabytes.
+constexpr std::size_t kMaxValues = 1'000'000;
 
 // Receives the parser's SAX events. It does one of two jobs: build the
 // document (and refuse repeated keys), or find the line of one path without
@@ -109,9 +144,9 @@ class SaxWalker {
     // The SAX interface.
     bool null() { return Scalar(nullptr); }
     bool boolean(bool value) { return Scalar(value); }
-    bool number_integer(Json::number_integer_t value) { return Scalar(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Scalar(value); }
-    bool number_float(Json::number_float_t value, const std::string&) { return Scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return Number(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Number(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return Number(value); }
     bool string(Json::string_t& value) { return Scalar(std::move(value)); }
     bool binary(Json::binary_t& value) { return Scalar(std::move(value)); }
     bool start_object(std::size_t) { return Open(Json::object()); }
@@ -121,7 +156,7 @@ class SaxWalker {
 
     bool key(Json::string_t& key) {
         Frame& top = stack_.back();
-        if (top.value != nullptr && top.value->contains(key)) {
+        if (top.value != nullptr && !top.keys.insert(key).second) {
             return Fail(MemberPath(top.path, key), LineNow(),
                         "this field appears twice in the same object");
         }
@@ -130,16 +165,9 @@ class SaxWalker {
     }
 
     bool parse_error(std::size_t position, const std::string&, const Json::exception& error) {
-        // The parser's message begins with its own position, which the
-        // fault carries separately.
-        std::string_view message = error.what();
-        if (const auto column = message.find("column "); column != std::string_view::npos) {
-            if (const auto colon = message.find(": ", column); colon != std::string_view::npos) {
-                message.remove_prefix(colon + 2);
-            }
-        }
         const std::size_t at = position == 0 ? 0 : position - 1;
-        return Fail(NextPath(), lines_.LineAt(at), "malformed JSON: " + std::string(message));
+        return Fail(GluedToNumber() ? last_number_path_ : NextPath(), lines_.LineAt(at),
+                    "malformed JSON: " + ParserMessage(error.what()));
     }
 
   private:
@@ -149,6 +177,9 @@ class SaxWalker {
         bool is_object;
         std::size_t count;        // values so far
         std::string pending_key;  // of the member being read
+        // The object's keys so far, hashed: a repeated key is found without
+        // walking the members.
+        std::unordered_set<std::string> keys = {};
     };
 
     // The line of the last byte the parser has read. After a number that is
@@ -199,19 +230,54 @@ class SaxWalker {
         std::string key = std::exchange(top.pending_key, {});
         if (top.value == nullptr)
             return nullptr;
-        if (top.is_object)
-            return &((*top.value)[key] = std::move(value));
+        if (top.is_object) {
+            // The key is new (key() refused repeats), so it is appended
+            // without the member search that indexing would do.
+            auto& members = top.value->get_ref<Json::object_t&>();
+            members.emplace_back(std::move(key), std::move(value));
+            return &members.back().second;
+        }
         top.value->push_back(std::move(value));
         return &top.value->back();
     }
 
+    // The parser ends a number at the first byte that cannot continue it, so
+    // "0x10" reads as 0 and a bad token "x10": the fault is the number's.
+    bool Number(Json&& value) {
+        last_number_path_ = NextPath();
+        last_number_next_ = static_cast<std::size_t>(read_to_ - text_.data()) - 1;
+        return Scalar(std::move(value));
+    }
+
+    // True when the last number is followed directly by something that is
+    // neither a separator nor a blank.
+    bool GluedToNumber() const {
+        if (last_number_next_ >= text_.size())
+            return false;
+        const char next = text_[last_number_next_];
+        return std::string_view(" \t\r\n,]}").find(next) == std::string_view::npos;
+    }
+
+    // False, with a fault, once the text holds more values than any dump.
+    bool Counted() {
+        if (++values_ <= kMaxValues)
+            return true;
+        return Fail(NextPath(), LineNow(),
+                    "more than " + std::to_string(kMaxValues) +
+                        " values; a pattern file's JSON holds far fewer");
+    }
+
     bool Scalar(Json&& value) {
+        if (!Counted())
+            return false;
         bool go_on;
         Place(std::move(value), go_on);
         return go_on;
     }
 
     bool Open(Json&& container) {
+        if (!Counted())
+            return false;
         std::string path = NextPath();
         if (stack_.size() >= kMaxDepth) {
             return Fail(std::move(path), LineNow(),
@@ -232,7 +298,7 @@ class SaxWalker {
 
     bool Fail(std::string path, int line, std::string message) {
         if (fault_ != nullptr)
-            *fault_ = {std::move(path), line, std::move(message)};
+            *fault_ = {PrintablePath(path), line, std::move(message)};
         return false;
     }
 
@@ -244,6 +310,9 @@ class SaxWalker {
     const std::string* target_ = nullptr;
     int target_line_ = 1;
     std::vector<Frame> stack_;
+    std::size_t values_ = 0;
+    std::string last_number_path_;
+    std::size_t last_number_next_ = std::string_view::npos;
 };
 
 }  // namespace
@@ -255,6 +324,13 @@ int LocatedJson::LineOf(const std::string& path) const {
 }
 
 std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault) {
+    // The parser takes a NUL byte for the end of the text and would ignore
+    // whatever follows it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        fault = {"", LineTable(text).LineAt(nul),
+                 "malformed JSON: a NUL byte, which JSON text never holds"};
+        return std::nullopt;
+    }
     LocatedJson parsed;
     parsed.text_ = text;
     SaxWalker walker(parsed.text_, parsed.root_, fault);

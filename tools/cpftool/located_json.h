@@ -13,7 +13,8 @@ namespace velmark::cpftool {
 using Json = nlohmann::ordered_json;
 
 // Where a JSON document is wrong and why. `path` is "" for the whole
-// document, otherwise like "patterns[3].rows[5].params[2]".
+// document, otherwise like "patterns[3].rows[5].params[2]"; made printable
+// (PrintablePath), since keys are the input's.
 struct JsonFault {
     std::string path;
     int line = 0;
@@ -24,6 +25,9 @@ struct JsonFault {
 std::string MemberPath(std::string_view parent, std::string_view key);
 // The path of element `index` of the array at `parent`.
 std::string ElementPath(std::string_view parent, std::size_t index);
+
+// `path` safe to print: control characters escaped, cut after a line's worth.
+std::string PrintablePath(std::string_view path);
 
 class LocatedJson {
   public:

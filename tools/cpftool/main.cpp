@@ -1,10 +1,13 @@
 // cpftool: dump a pattern file as JSON and build it back, compare two
-// pattern files field by field, check one for values the editor cannot show,
+// pattern files field by field, check one for values the editor would change,
 // merge two lines of changes to one file.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 #include <string>
 
+#include "document/codepage.h"
+#include "document/pattern_file.h"
 #include "tools/cpftool/commands.h"
 
 namespace {
@@ -13,16 +16,48 @@ using namespace velmark::cpftool;
 
 constexpr const char* kExitStatusHelp =
     "Exit status: 0 done (files equal, nothing found, merged), 1 differences, findings or "
-    "merge conflicts, 2 trouble.";
+    "merge conflicts, 2 trouble.\n"
+    "A file named - is standard input or output.\n"
+    "Names are read and written in the ANSI code page: VELMARK_ANSI_CODEPAGE (for example 932),\n"
+    "else the locale (LC_ALL, LC_CTYPE, LANG), else 1252.";
 constexpr const char* kDumpFooter =
-    "Exit status: 0 written, 2 trouble. A file of any size but 193,388 bytes is refused.";
+    "Exit status: 0 written, 2 trouble. A file of any size but 193,388 bytes is refused.\n"
+    "The JSON format, with every key and an example of an edit: docs/json-format.md.";
 constexpr const char* kBuildFooter =
-    "Exit status: 0 written, 2 refused or trouble. A refused JSON writes nothing.";
+    "Exit status: 0 written, 2 refused or trouble. A refused JSON writes nothing.\n"
+    "The JSON records its code page; one without it is read in the environment's.";
 constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 trouble.";
 constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
     "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A";
+
+// The names of the subcommands, for messages that say what there is.
+std::string CommandList(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (!list.empty())
+            list += ", ";
+        list += command->get_name();
+    }
+    return list;
+}
+
+// CLI11 would call an unknown first word an unexpected argument.
+bool IsUnknownCommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-')
+        return false;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->check_name(argv[1]))
+            return false;
+    }
+    return true;
+}
+
+CLI::Option* AddPatternOption(CLI::App* command, std::optional<int>& pattern, const char* what) {
+    return command->add_option("--pattern", pattern, what)
+        ->check(CLI::Range(0, velmark::kPatternCount - 1));
+}
 
 }  // namespace
 
@@ -33,54 +68,95 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "cpftool " VELMARK_VERSION);
 
-    std::string input;
+    DumpRequest dump_request;
+    BuildRequest build_request;
+    std::string first;
     std::string second;
-    std::string output;
 
     CLI::App* dump = app.add_subcommand("dump", "Write a pattern file as JSON, every byte in it.");
     dump->footer(kDumpFooter);
-    dump->add_option("FILE", input, "pattern file (193,388 bytes)")->required();
-    dump->add_option("-o,--output", output, "JSON file to write (default: standard output)");
+    dump->add_option("FILE", dump_request.input, "pattern file (193,388 bytes)")->required();
+    dump->add_option("-o,--output", dump_request.output,
+                     "JSON file to write (default: standard output)");
+    AddPatternOption(dump, dump_request.pattern, "write only pattern N (0 to 99)");
+    dump->add_flag("--force", dump_request.force, "write over the input file");
 
     CLI::App* build = app.add_subcommand("build", "Write the pattern file a JSON dump describes.");
     build->footer(kBuildFooter);
-    build->add_option("JSON", input, "JSON written by dump, possibly edited")->required();
-    build->add_option("-o,--output", output, "pattern file to write")->required();
+    build->add_option("JSON", build_request.input, "JSON written by dump, possibly edited")
+        ->required();
+    build->add_option("-o,--output", build_request.output, "pattern file to write")->required();
+    CLI::Option* into = build->add_option(
+        "--into", build_request.into,
+        "pattern file to copy, with pattern N replaced by the JSON's one pattern");
+    CLI::Option* pattern =
+        AddPatternOption(build, build_request.pattern, "the pattern to replace (0 to 99)");
+    into->needs(pattern);
+    pattern->needs(into);
+    build->add_flag("--force", build_request.force, "write over an input file");
 
     CLI::App* diff = app.add_subcommand("diff", "List the fields that differ between two files.");
     diff->footer(kDiffFooter);
-    diff->add_option("A", input, "old pattern file")->required();
+    diff->add_option("A", first, "old pattern file")->required();
     diff->add_option("B", second, "new pattern file")->required();
 
-    CLI::App* check =
-        app.add_subcommand("check", "List the values the editor cannot show faithfully.");
+    CLI::App* check = app.add_subcommand("check", "List the values the editor would change.");
     check->footer(kCheckFooter);
-    check->add_option("FILE", input, "pattern file")->required();
+    check->add_option("FILE", first, "pattern file")->required();
 
     std::string third;
+    std::string merge_output;
     CLI::App* merge = app.add_subcommand(
         "merge", "Merge the changes two files made to a common ancestor, field by field.");
     merge->footer(kMergeFooter);
-    merge->add_option("BASE", input, "the common ancestor")->required();
+    merge->add_option("BASE", first, "the common ancestor")->required();
     merge->add_option("OURS", second, "one side's pattern file")->required();
     merge->add_option("THEIRS", third, "the other side's pattern file")->required();
-    merge->add_option("-o,--output", output, "merged pattern file to write (may be OURS)")
+    merge->add_option("-o,--output", merge_output, "merged pattern file to write (may be OURS)")
         ->required();
 
+    CLI::App* help = app.add_subcommand("help", "Say what the commands are.");
+
+    if (IsUnknownCommand(app, argc, argv)) {
+        std::cerr << "cpftool: unknown command \"" << argv[1] << "\"; the commands are "
+                  << CommandList(app) << '\n';
+        return kExitFailure;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
-        return status == 0 ? kExitOk : kExitFailure;
+        if (status == 0)
+            return kExitOk;
+        if (app.get_subcommands().empty())
+            std::cerr << "The commands are " << CommandList(app) << ".\n";
+        return kExitFailure;
+    }
+    if (help->parsed()) {
+        // app.help() would describe the command just parsed, "help" itself.
+        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
+                                                    CLI::AppFormatMode::Normal);
+        return kExitOk;
+    }
+    // Names would be read or written in a code page nobody chose.
+    if (const auto problem = velmark::ForcedCodePageProblem()) {
+        std::cerr << "cpftool: " << *problem << '\n';
+        return kExitFailure;
     }
 
-    if (dump->parsed())
-        return RunDump(input, output, std::cout, std::cerr);
-    if (build->parsed())
-        return RunBuild(input, output, std::cerr);
-    if (merge->parsed())
-        return RunMerge(input, second, third, output, std::cout, std::cerr);
-    if (diff->parsed())
-        return RunDiff(input, second, std::cout, std::cerr);
-    return RunCheck(input, std::cout, std::cerr);
+    try {
+        if (dump->parsed())
+            return RunDump(dump_request, std::cout, std::cerr);
+        if (build->parsed())
+            return RunBuild(build_request, std::cout, std::cerr);
+        if (merge->parsed())
+            return RunMerge(first, second, third, merge_output, std::cout, std::cerr);
+        if (diff->parsed())
+            return RunDiff(first, second, std::cout, std::cerr);
+        return RunCheck(first, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded, but a small machine may still run short.
+        std::cerr << "cpftool: out of memory\n";
+        return kExitFailure;
+    }
 }

@@ -1,15 +1,45 @@
 #include "tools/cpftool/names.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "document/codepage.h"
+#include "tools/cpftool/fields.h"
 
 namespace velmark::cpftool {
 namespace {
 
 std::string_view StoredText(const PatternName& name) {
     return {name.text, NameLength(name)};
+}
+
+// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// The first character of `text` that `code_page` cannot store, described as
+// "the character \"°\" (U+00B0)"; "" when every one can be stored alone.
+std::string FirstUnstorable(std::string_view text, int code_page) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length =
+            std::min(SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        const std::string_view character = text.substr(at, length);
+        if (!Utf8ToAnsi(character, code_page)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(CodePoint(character)));
+            return "the character " + QuotedText(character) + " (" + code + ")";
+        }
+        at += length;
+    }
+    return "";
 }
 
 }  // namespace
@@ -37,7 +67,11 @@ std::optional<PatternName> NameTextToName(std::string_view text, int code_page, 
     }
     const auto encoded = Utf8ToAnsi(text, code_page);
     if (!encoded) {
-        why = "holds a character that code page " + std::to_string(code_page) + " cannot store";
+        std::string character = FirstUnstorable(text, code_page);
+        if (character.empty())
+            character = "a sequence of characters";
+        why = "holds " + character + ", which code page " + std::to_string(code_page) +
+              " cannot store";
         return std::nullopt;
     }
     if (encoded->size() >= kNameSize) {
