@@ -34,5 +34,9 @@ void AbandonModalLoops();
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls.
 void ResetLayer();
+// From now on every file read of more than one byte goes in two parts, with
+// a pause of `pause_ms` between them, so that another process can write in
+// the middle of a read; 0 reads whole again. Only races are tested with it.
+void SplitEachRead(unsigned pause_ms);
 
 }  // namespace velmark::testing
