@@ -8,11 +8,14 @@
 // The control numbers are written out rather than taken from the editor's
 // own tables or names, so that a slip there cannot hide itself here.
 #include <QComboBox>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
+#include "bytes.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor_harness.h"
@@ -231,6 +234,77 @@ TEST_F(BindingTableTest, EachFieldIsShownInItsOwnControlAlone) {
                       const FormState shown = ReadForm(dialog, controls);
                       EXPECT_TRUE(shown == expected) << "shown:    " << Describe(shown)
                                                      << "\nexpected: " << Describe(expected);
+                  }
+              }),
+              1);
+}
+
+// Any row, block of conditions and guard, shown and stored again, comes
+// back as the controls read it: codes without an entry as -1 (255 in a
+// byte), unknown flag bits cleared, check words as 1 or 0, trackbar words
+// inside 0..100, and every other byte as it was.
+std::int32_t Mixed(std::mt19937& rng) {
+    switch (rng() % 4) {
+        case 0:
+            return static_cast<std::int32_t>(rng());
+        case 1:
+            return static_cast<std::int32_t>(rng() % 130) - 10;  // around 0..100
+        default:
+            return static_cast<std::int32_t>(rng() % 12) - 2;  // around the small codes
+    }
+}
+
+std::int32_t Listed(std::int32_t code, int count) {
+    return code >= 0 && code < count ? code : -1;
+}
+
+std::int32_t OnTrackbar(std::int32_t word) {
+    return std::clamp(word, 0, 100);
+}
+
+TEST_F(BindingTableTest, AnyRecordComesBackAsTheControlsReadIt) {
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  ClickListRow(dialog, ids::kPatternList, kPattern);
+                  ClickListRow(dialog, ids::kCommandList, kRow);
+                  for (unsigned seed = 1; seed <= 60; ++seed) {
+                      SCOPED_TRACE(seed);
+                      std::mt19937 rng(seed);
+                      PatternFile& file = TheDocument();
+                      Clear(file);
+                      CommandRecord& row = Row(file);
+                      FillRandom(row, seed);
+                      row.type = static_cast<std::uint8_t>(Mixed(rng));
+                      row.dpad = static_cast<std::uint8_t>(Mixed(rng));
+                      OperatingConditions& c = Conditions(file);
+                      for (int word = 0; word < kConditionWordCount; ++word)
+                          SetConditionWord(c, word, Mixed(rng));
+                      file.guard_percent = static_cast<std::uint32_t>(Mixed(rng));
+
+                      const auto expected = std::make_unique<PatternFile>(file);
+                      CommandRecord& want = Row(*expected);
+                      want.type = static_cast<std::uint8_t>(Listed(row.type, 20));
+                      want.dpad = static_cast<std::uint8_t>(Listed(row.dpad, 9));
+                      want.flags &= 0x8000003Fu;
+                      OperatingConditions& w = Conditions(*expected);
+                      for (std::int32_t* check : {&w.y_axis_ref, &w.comflg_use, &w.attack_judgement,
+                                                  &w.animation_type, &w.opponent_in_hitstun})
+                          *check = *check != 0 ? 1 : 0;
+                      w.my_status = Listed(w.my_status, 5);
+                      w.opp_status_1 = Listed(w.opp_status_1, 5);
+                      w.opp_status_2 = Listed(w.opp_status_2, 3);
+                      w.my_health = Listed(w.my_health, 6);
+                      w.action_type = Listed(w.action_type, 3);
+                      w.gauge_status = Listed(w.gauge_status, 6);
+                      w.frequency = OnTrackbar(w.frequency);
+                      w.weight = OnTrackbar(w.weight);
+                      expected->guard_percent = static_cast<std::uint32_t>(
+                          OnTrackbar(static_cast<std::int32_t>(expected->guard_percent)));
+
+                      ShowAll(dialog);
+                      StoreAll(dialog);
+                      const auto got = ImageOf(file);
+                      const auto want_image = ImageOf(*expected);
+                      ASSERT_TRUE(got == want_image) << FirstDifference(got, want_image);
                   }
               }),
               1);
