@@ -1,6 +1,7 @@
 // Test facilities of the platform layer: reach the Qt widget behind a
-// window, act inside a modal loop. Only tests and tools include this file
-// (it includes Qt); the editor and the shell never do.
+// window, act inside a modal loop, slow the file layer's reads down. Only
+// tests, tools and the layer itself include this file; the editor and the
+// shell never do.
 #pragma once
 
 #include <functional>
