@@ -5,15 +5,18 @@
 // reverse: one field set alone is shown, and only that control may differ
 // from the form of a cleared document.
 //
-// The control numbers are written out rather than taken from the editor's
-// own tables or names, so that a slip there cannot hide itself here.
-#include <QComboBox>
+// The control numbers and table sizes are written out rather than taken
+// from the editor's own tables or names, so that a slip there cannot hide
+// itself here. The same goes for what a show and a store make of values
+// the controls cannot hold, and for the combo boxes' lists.
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "editor/editor_state.h"
