@@ -1,7 +1,10 @@
-// startup_probe TITLE PROGRAM [ARGS...]
+// startup_probe [--leave] TITLE PROGRAM [ARGS...]
 //
 // Starts PROGRAM and prints the milliseconds from its exec until a window
 // titled TITLE, larger than one pixel, is mapped and has been drawn into.
+// With --leave it prints the window's id and the program's process id
+// instead, and leaves the program running (its standard output goes to the
+// probe's standard error): a script's way to wait for a window's first paint.
 // It blocks on the X connection throughout: top-level windows are seen as
 // they are created (SubstructureNotify on the root) and mapped, and their
 // drawing through the DAMAGE extension, which reports the program's first
@@ -78,9 +81,11 @@ pid_t OwnerPid(Display* display, Window window) {
     return pid;
 }
 
-pid_t Start(char** argv) {
+pid_t Start(char** argv, bool quiet_output) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (quiet_output)
+            dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(argv[0], argv);
         std::perror(argv[0]);
         _exit(127);
@@ -100,8 +105,13 @@ bool WaitForEvent(Display* display, double deadline) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool leave = argc > 1 && std::strcmp(argv[1], "--leave") == 0;
+    if (leave) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_probe TITLE PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: startup_probe [--leave] TITLE PROGRAM [ARGS...]\n");
         return 1;
     }
     const std::string wanted = argv[1];
@@ -120,7 +130,7 @@ int main(int argc, char** argv) {
     signal(SIGCHLD, OnChild);
 
     const double start = NowMs();
-    const pid_t child = Start(argv + 2);
+    const pid_t child = Start(argv + 2, leave);
     const double deadline = start + kTimeoutMs;
     std::set<Window> mapped;
     Window found = None;
@@ -148,6 +158,11 @@ int main(int argc, char** argv) {
     pid_t owner = found != None ? OwnerPid(display, found) : 0;
     if (owner <= 0)
         owner = child;
+    if (leave && found != None) {
+        XCloseDisplay(display);
+        std::printf("%lu %d\n", static_cast<unsigned long>(found), static_cast<int>(owner));
+        return 0;
+    }
     // A wrapper between (such as /usr/bin/time) ends by itself once its child has.
     kill(owner, SIGTERM);
     int status = 0;

@@ -26,10 +26,12 @@ function(velmark_library name dir)
   endif()
 endfunction()
 
-# velmark_test(NAME DIR [DEPS ...]): one GoogleTest program of the .cpp files
-# in DIR, registered with CTest test by test.
+# velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN]): one GoogleTest
+# program of the .cpp files in DIR, registered with CTest test by test; the
+# tests PATTERN (a --gtest_filter pattern) names are helpers the program runs
+# in a child of itself, not tests of their own, and are not registered.
 function(velmark_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SKIP_FILTER" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   velmark_targets_exist(deps_ok ${ARG_DEPS})
   if(NOT sources OR NOT deps_ok)
@@ -40,7 +42,12 @@ function(velmark_test name dir)
   # gtest_main is a static archive: a folder whose tests define main() (to
   # create a QApplication first) uses its own.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(filter "")
+  if(ARG_SKIP_FILTER)
+    set(filter TEST_FILTER "-${ARG_SKIP_FILTER}")
+  endif()
   gtest_discover_tests(${name}
+    ${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)

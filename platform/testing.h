@@ -1,6 +1,7 @@
 // Test facilities of the platform layer: reach the Qt widget behind a
-// window, act inside a modal loop. Only tests and tools include this file
-// (it includes Qt); the editor and the shell never do.
+// window, act inside a modal loop, slow the file layer's reads down. Only
+// tests, tools and the layer itself include this file; the editor and the
+// shell never do.
 #pragma once
 
 #include <functional>
@@ -43,5 +44,9 @@ QSize DialogBaseUnitsOf(const QFont& font);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();
+// From now on every file read of more than one byte goes in two parts, with
+// a pause of `pause_ms` between them, so that another process can write in
+// the middle of a read; 0 reads whole again. Only races are tested with it.
+void SplitEachRead(unsigned pause_ms);
 
 }  // namespace velmark::testing

@@ -13,7 +13,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMARK_BENCH_DIR:-$root/build-bench}"
 repetitions="${VELMARK_BENCH_REPETITIONS:-5}"
 startup_runs="${VELMARK_STARTUP_RUNS:-30}"
-screen="-screen 0 2000x1100x24"  # room for both dialogs side by side
+screen=2000x1100x24  # room for both dialogs side by side
+# An X server of its own, on a display number no other run can take.
+in_xvfb() { "$root/tests/e2e/in_xvfb.sh" "$screen" "$@"; }
 "$root/scripts/install-deps.sh"
 
 echo "== build (Release) in $build"
@@ -36,11 +38,11 @@ QT_QPA_PLATFORM=offscreen "$build/bench/ui_bench" "${options[@]}" \
   --benchmark_out="$results/ui_offscreen.csv"
 
 echo "== interaction, Xvfb"
-xvfb-run -a -s "$screen" env QT_QPA_PLATFORM=xcb "$build/bench/ui_bench" "${options[@]}" \
+in_xvfb env QT_QPA_PLATFORM=xcb "$build/bench/ui_bench" "${options[@]}" \
   --benchmark_out="$results/ui_xvfb.csv"
 
 echo "== start-up, Xvfb ($startup_runs runs each)"
-xvfb-run -a -s "$screen" bash "$root/bench/startup.sh" "$build" "$startup_runs" \
+in_xvfb bash "$root/bench/startup.sh" "$build" "$startup_runs" \
   | tee "$results/startup.txt"
 
 echo "== ratios (median beside median)"

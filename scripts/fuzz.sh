@@ -33,7 +33,14 @@ max_len() {
   esac
 }
 
-for harness in "$build"/fuzz/*_fuzzer; do
+# Every harness in fuzz/ runs: one that was not built fails the run rather
+# than leaving it shorter.
+for source in "$root"/fuzz/*_fuzzer.cpp; do
+  harness="$build/fuzz/$(basename "$source" .cpp)"
+  if [ ! -x "$harness" ]; then
+    echo "fuzzer $(basename "$harness") was not built (a library it needs is missing)" >&2
+    exit 1
+  fi
   name="$(basename "$harness" _fuzzer)"
   corpus="$root/fuzz/corpus/$name"
   options=(-runs="$runs" -max_total_time="$seconds" -seed=1 -max_len="$(max_len "$name")")

@@ -14,7 +14,9 @@ export QT_QPA_PLATFORM=offscreen
 echo "== build"
 VELMARK_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 echo "== tests"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# A build that registered no tests at all is a failure, not a pass; parts
+# that cannot run (no Xvfb, no fuzzer) fail by themselves.
+ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 if [ "${VELMARK_SKIP_VALGRIND:-0}" != "1" ]; then
   echo "== a session of the editor under memcheck"
@@ -34,5 +36,16 @@ if [ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs"
+fi
+
+# Parts left out on request are named, so that a short run never reads as a full one.
+skipped=""
+[ "${VELMARK_SKIP_VALGRIND:-0}" != "1" ] || skipped+=" memcheck-session"
+[ "${VELMARK_SKIP_FUZZ:-0}" != "1" ] || skipped+=" fuzzing"
+[ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ] || skipped+=" sanitizer-build"
+if [ -n "$skipped" ]; then
+  echo "== NOT a full run: skipped on request:$skipped"
+else
+  echo "== every part of the suite ran"
 fi

@@ -3,13 +3,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <mutex>
 
 #include "platform/files/kernel_objects.h"
+#include "platform/testing.h"
 
-namespace velmark::kernel {
+namespace velmark {
+namespace {
+
+std::atomic<unsigned> g_read_pause_ms{0};
+
+}  // namespace
+
+void testing::SplitEachRead(unsigned pause_ms) {
+    g_read_pause_ms = pause_ms;
+}
+
+namespace kernel {
 namespace {
 
 // One step of a transfer: what read/write or pread/pwrite returns.
@@ -32,12 +46,40 @@ Transfer Repeat(std::size_t count, Step step) {
 
 }  // namespace
 
-Transfer ReadAll(int fd, void* buffer, std::size_t count, const off_t* offset) {
-    char* bytes = static_cast<char*>(buffer);
+namespace {
+
+Transfer ReadWhole(int fd, char* bytes, std::size_t count, const off_t* offset) {
     return Repeat(count, [&](std::size_t moved, std::size_t left) {
         return offset ? ::pread(fd, bytes + moved, left, *offset + static_cast<off_t>(moved))
                       : ::read(fd, bytes + moved, left);
     });
+}
+
+// The tests' split read: the first half, a pause, the rest.
+Transfer ReadInTwoParts(int fd, char* bytes, std::size_t count, const off_t* offset,
+                        unsigned pause_ms) {
+    const std::size_t first = count / 2;
+    const Transfer done = ReadWhole(fd, bytes, first, offset);
+    if (done.bytes < first || done.error != 0) {
+        return done;
+    }
+    timespec pause{static_cast<time_t>(pause_ms / 1000),
+                   static_cast<long>(pause_ms % 1000) * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    const off_t rest_offset = offset ? *offset + static_cast<off_t>(first) : 0;
+    const Transfer rest =
+        ReadWhole(fd, bytes + first, count - first, offset ? &rest_offset : nullptr);
+    return {first + rest.bytes, rest.error};
+}
+
+}  // namespace
+
+Transfer ReadAll(int fd, void* buffer, std::size_t count, const off_t* offset) {
+    char* bytes = static_cast<char*>(buffer);
+    const unsigned pause_ms = g_read_pause_ms;
+    return pause_ms != 0 && count > 1 ? ReadInTwoParts(fd, bytes, count, offset, pause_ms)
+                                      : ReadWhole(fd, bytes, count, offset);
 }
 
 Transfer WriteAll(int fd, const void* data, std::size_t count, const off_t* offset) {
@@ -79,4 +121,5 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-}  // namespace velmark::kernel
+}  // namespace kernel
+}  // namespace velmark

@@ -38,8 +38,10 @@ click_du 120 35
 keys Home Down Down                       # row 2
 click_rect 172 0 25 10                    # row CopyF
 click_rect 40 14 25 10                    # pattern CopyF
-[ "$(stat -c %s vmscpy.tmp)" -eq 44 ] || fail "vmscpy.tmp is not 44 bytes"
-[ "$(stat -c %s vmccpy.tmp)" -eq 1892 ] || fail "vmccpy.tmp is not 1892 bytes"
+# The clicks reach the editor in their own time: wait for the whole copies.
+size_is() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
+wait_until "vmscpy.tmp holding one row (44 bytes)" size_is vmscpy.tmp 44
+wait_until "vmccpy.tmp holding one pattern (1892 bytes)" size_is vmccpy.tmp 1892
 quit_editor "$first" "$first_wid"
 first=""
 

@@ -83,6 +83,17 @@ wait_keyboard() {
   done
 }
 
+# wait_until WHAT COMMAND...: waits until COMMAND succeeds; fails naming WHAT
+# when it has not within the wait.
+wait_until() {
+  local what=$1 deadline=$((SECONDS + WAIT_SECONDS))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "$what: not within ${WAIT_SECONDS}s"
+    sleep 0.05
+  done
+}
+
 # editor_geometry WID: sets ED_X ED_Y ED_W ED_H (client area, root coordinates).
 # Read from xwininfo: under a window manager's frame xdotool counts the
 # frame's offset twice.
@@ -196,10 +207,12 @@ new_pattern_file() {
 }
 
 # expect_diff A B EXPECTED: the field differences cpftool reports must be
-# exactly the expected lines.
+# exactly the expected lines; cpftool must have compared the files (status 0
+# equal, 1 different), never given up (2).
 expect_diff() {
-  local actual
-  actual=$("$CPFTOOL" diff "$1" "$2") && [ -z "$3" ] && return 0
+  local actual status=0
+  actual=$("$CPFTOOL" diff "$1" "$2") || status=$?
+  [ "$status" -le 1 ] || fail "cpftool diff $1 $2 failed with status $status"
   if [ "$actual" != "$3" ]; then
     echo "expected differences:" >&2
     echo "$3" >&2

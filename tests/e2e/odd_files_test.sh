@@ -76,11 +76,25 @@ known=$(windows_of "$editor" "Velmark English")
 editor_geometry "$wid"
 click_rect 285 435 35 15                  # SAVE
 dialog=$(wait_window "$editor" "Save As")
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-sleep 0.5
-replace_text "$work/keep.cpf"
-keys Return
-answer_yes "$(wait_new_window "$editor" "Save As" "$dialog")"  # replace it? Yes
+# The dialog asks whether to replace keep.cpf once it has taken the name;
+# keys typed before it settles can go astray, so the name is typed again
+# when no question came within half the wait.
+question=""
+asked() {
+  question=$(windows_of "$editor" "Save As" | tr ' ' '\n' | grep -vx "$dialog" | head -n 1)
+  [ -n "$question" ]
+}
+for attempt in 1 2; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  replace_text "$work/keep.cpf"
+  keys Return
+  deadline=$((SECONDS + WAIT_SECONDS / 2))
+  until asked || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+  [ -z "$question" ] || break
+  echo "no question after typing $work/keep.cpf (attempt $attempt)" >&2
+done
+[ -n "$question" ] || fail "the save dialog did not ask whether to replace keep.cpf"
+answer_yes "$question"                    # replace it? Yes
 wait_window_gone "$dialog"
 dismiss_message "$editor"
 quit_editor "$editor" "$wid"

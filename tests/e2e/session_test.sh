@@ -39,6 +39,7 @@ keys Down Return                          # "Fw"
 drag_du 147 387 275 387                   # Weight to its right end
 click_rect 12 14 25 10                    # Name
 name_dialog=$(wait_window "$editor" "")
+xdotool windowfocus --sync "$name_dialog" 2>/dev/null || true  # its box takes the keys
 replace_text "Rush"
 keys Return
 wait_window_gone "$name_dialog"

@@ -3,6 +3,11 @@
 // a whole copy that one of them wrote, or nothing (the clipboard keeps its
 // own copy); never part of one copy over another.
 //
+// A small file is seldom caught half read, so both editors read every file
+// in two parts with a pause between them: were a copy let in while a paste
+// reads, the paste would take the first part of one copy and the rest of
+// another.
+//
 // The second editor is this test program again, started with a filter that
 // runs only the peer test, in the same folder.
 #include <spawn.h>
@@ -56,8 +61,8 @@ Stamp StampOf(const CommandRecord& row) {
 }
 
 unsigned Seed(Stamp stamp, int part) {
-    return static_cast<unsigned>(stamp.editor) * 1000003u + static_cast<unsigned>(stamp.round) * 97u +
-           static_cast<unsigned>(part);
+    return static_cast<unsigned>(stamp.editor) * 1000003u +
+           static_cast<unsigned>(stamp.round) * 97u + static_cast<unsigned>(part);
 }
 
 CommandRecord StampedRow(Stamp stamp) {
@@ -146,7 +151,20 @@ std::string Describe(const char* who, const Figures& figures) {
            std::to_string(figures.patterns_from_peer) + " patterns from the other editor";
 }
 
-using ExchangeRaceTest = EditorTest;
+constexpr unsigned kReadPauseMs = 1;
+
+// Both editors read in two parts.
+class ExchangeRaceTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        testing::SplitEachRead(kReadPauseMs);
+    }
+    void TearDown() override {
+        testing::SplitEachRead(0);
+        EditorTest::TearDown();
+    }
+};
 
 TEST_F(ExchangeRaceTest, TwoEditorsPasteWholeCopiesOrNothing) {
     const std::string folder = Path("");
@@ -187,12 +205,12 @@ TEST_F(ExchangeRaceTest, TwoEditorsPasteWholeCopiesOrNothing) {
 
 // The second editor of the race: runs only when the first one starts it,
 // in the first one's folder.
-class ExchangeRacePeer : public EditorTest {
+class ExchangeRacePeer : public ExchangeRaceTest {
   protected:
     void SetUp() override {
         if (std::getenv(kPeerFolderVariable) == nullptr)
             GTEST_SKIP() << "started by TwoEditorsPasteWholeCopiesOrNothing";
-        EditorTest::SetUp();
+        ExchangeRaceTest::SetUp();
         ASSERT_TRUE(SetCurrentDirectoryA(std::getenv(kPeerFolderVariable)));
     }
 };

@@ -1,6 +1,7 @@
 // What the form stores into the document and shows from it, through the
 // real controls of the editor dialog.
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "editor/editor_state.h"
@@ -164,6 +165,59 @@ TEST_F(FormBindingTest, ConditionsOutsideTheirControlsComeBackAsTheControlsRead)
                   }
               }),
               1);
+}
+
+// Values a loaded file may hold that the form cannot show: each comes back
+// as what its control reads. A trackbar word takes the trackbar's position,
+// never the number its box still shows.
+TEST_F(FormBindingTest, LoadedValuesWithoutAControlStateAreNormalisedWhenStored) {
+    auto file = std::make_unique<PatternFile>();
+    file->guard_percent = 150;
+    file->patterns[2].conditions.weight = -5;
+    file->patterns[3].conditions.weight = 250;
+    file->patterns[4].rows[0].dpad = 9;  // one past the list
+    file->patterns[4].rows[1].dpad = 200;
+    const auto image = ImageOf(*file);
+    WriteBytes(Path("odd.cpf"), image.data(), image.size());
+
+    EXPECT_EQ(
+        RunEditor([&](HWND dialog) {
+            ChooseInNextFileDialog(Path("odd.cpf"));
+            ClickButton(dialog, ids::kLoad);
+            ASSERT_EQ(TheDocument().guard_percent, 150u);
+            EXPECT_EQ(ControlText(dialog, ids::kGuardValue), "150");
+            EXPECT_EQ(TrackbarPosition(dialog, ids::kGuardTrackbar), 100);
+            // Any trackbar movement stores the guard.
+            PressKey(dialog, ids::kFrequencyTrackbar, Qt::Key_Right);
+            EXPECT_EQ(TheDocument().guard_percent, 100u);
+            EXPECT_EQ(ControlText(dialog, ids::kGuardValue), "100");
+
+            struct Weight {
+                int pattern;
+                const char* box;
+                int position;
+                int stored;
+            };
+            for (const Weight w : {Weight{2, "4294967291", 0, 0}, Weight{3, "250", 100, 100}}) {
+                SCOPED_TRACE(w.pattern);
+                ClickListRow(dialog, ids::kPatternList, w.pattern);
+                EXPECT_EQ(ControlText(dialog, ids::kWeightValue), w.box);
+                EXPECT_EQ(TrackbarPosition(dialog, ids::kWeightTrackbar), w.position);
+                ClickListRow(dialog, ids::kPatternList, 10);  // stores the pattern
+                EXPECT_EQ(Conditions(w.pattern).weight, w.stored);
+            }
+
+            ClickListRow(dialog, ids::kPatternList, 4);
+            for (int row : {0, 1}) {
+                SCOPED_TRACE(row);
+                ClickListRow(dialog, ids::kCommandList, row);
+                EXPECT_EQ(ComboSelection(dialog, ids::kDpadCombo), -1);
+                EXPECT_EQ(ControlText(dialog, ids::kDpadCombo), "");
+                ClickListRow(dialog, ids::kCommandList, 5);  // stores the row
+                EXPECT_EQ(Row(4, row).dpad, 255);
+            }
+        }),
+        1);
 }
 
 TEST_F(FormBindingTest, TrackbarMovementStoresConditionsAndGuardButNotTheRow) {

@@ -115,6 +115,33 @@ TEST_F(ControlsTest, NoInputLeavesAListWithoutItsSelection) {
     });
 }
 
+// A key that leaves the selection where it is (Up on the first row, End on
+// the last, Home on the first) is no selection change.
+TEST_F(ControlsTest, ListBoxKeyThatDoesNotMoveTheSelectionNotifiesNothing) {
+    InEditor([&](HWND dialog) {
+        const int id = ids::kCommandList;
+        FillList(dialog, id, {"00 : a", "01 : b", "02 : c"});
+        QWidget* list = Control(dialog, id);
+        struct Step {
+            int qt_key;
+            std::size_t notified;  // selection changes heard so far
+            int selected;
+        };
+        ClickRow(dialog, id, 0);
+        const Step steps[] = {
+            {Qt::Key_Up, 1, 0},       {Qt::Key_Home, 1, 0}, {Qt::Key_PageUp, 1, 0},
+            {Qt::Key_End, 2, 2},      {Qt::Key_Down, 2, 2}, {Qt::Key_End, 2, 2},
+            {Qt::Key_PageDown, 2, 2}, {Qt::Key_Up, 3, 1},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.qt_key);
+            QTest::keyClick(list, static_cast<Qt::Key>(step.qt_key));
+            EXPECT_EQ(recorder_.Commands(LBN_SELCHANGE).size(), step.notified);
+            EXPECT_EQ(Send(dialog, id, LB_GETCURSEL), step.selected);
+        }
+    });
+}
+
 TEST_F(ControlsTest, ListBoxMessagesKeepSortedPlaceAndIndices) {
     InEditor([&](HWND dialog) {
         const int id = ids::kPatternList;

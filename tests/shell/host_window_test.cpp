@@ -161,6 +161,60 @@ TEST_F(HostWindowTest, HandledMessagesReturnZeroUnhandledOnesGoToTheDefault) {
     EXPECT_EQ(g_calls[0].lparam, -1);
 }
 
+// What no handler takes goes to the platform's default processing: a
+// message outside the table (WM_SETTEXT sets the text), and a table message
+// whose slot is empty or whose handler declines it (SC_CLOSE closes the
+// window). A handler that takes the message keeps the default out.
+TEST_F(HostWindowTest, UnhandledMessagesReachTheDefaultProcedure) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = HostWindowProc;
+    wc.lpszClassName = "host window default test";
+    RegisterClassA(&wc);
+    auto make_window = [] {
+        return CreateWindowExA(0, "host window default test", "before", WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, nullptr, nullptr);
+    };
+
+    const int cursor_before = CursorCount();
+    const HWND titled = make_window();
+    ASSERT_NE(titled, nullptr);
+    EXPECT_EQ(HostWindowProc(titled, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("after")), TRUE);
+    char title[16] = {};
+    GetWindowTextA(titled, title, sizeof title);
+    EXPECT_STREQ(title, "after");
+    DestroyWindow(titled);
+
+    struct Case {
+        const char* name;
+        bool installed;
+        std::int32_t handler_result;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"empty slot", false, 0, true},
+        {"handler declines", true, 0, true},
+        {"handler takes it", true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell().destroyed = 0;
+        g_calls.clear();
+        SetMessageHandler(WM_SYSCOMMAND, c.installed ? RecordingHandler : nullptr);
+        g_handler_result = c.handler_result;
+        const HWND hwnd = make_window();
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(HostWindowProc(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+        EXPECT_EQ(g_calls.size(), c.installed ? 1u : 0u);
+        EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closes);
+        if (IsWindow(hwnd)) {
+            SetMessageHandler(WM_SYSCOMMAND, nullptr);
+            DestroyWindow(hwnd);
+        }
+        SetCursorCount(cursor_before);  // each destruction shows the cursor once
+        DrainQuitMessages();
+    }
+}
+
 TEST_F(HostWindowTest, DrainModeOnAnEmptyQueueReturnsOne) {
     Shell().pump_mode = 0;
     EXPECT_EQ(PumpMessages(), 1);
