@@ -10,9 +10,7 @@ VELMARK=$1
 . "$(dirname "$0")/lib.sh"
 [ -x "${CLOSE_REQUEST:-}" ] || fail "CLOSE_REQUEST names no close_request program"
 
-work=$(mktemp -d)
-trap 'for p in ${editor:-} ${other:-}; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor other
 
 managed=0
 if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then

@@ -7,10 +7,7 @@ set -euo pipefail
 PROBE=$1
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-# No process left (an empty id must not become "kill 0", the whole group).
-trap '[ -z "${probe:-}" ] || kill "$probe" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder probe
 touch in.cpf
 
 "$PROBE" >out.txt &

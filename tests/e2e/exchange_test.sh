@@ -7,9 +7,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap 'for p in ${first:-} ${second:-}; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder first second
 
 # The source: pattern 5 has an "A" in row 2 and a "Throw" in row 3.
 new_pattern_file in.cpf

@@ -12,10 +12,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-# No process left (an empty id must not become "kill 0", the whole group).
-trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor
 
 # The tab stops of the editor's template, in template order: the order Tab
 # follows, wrapping round.

@@ -8,6 +8,20 @@ fail() {
   exit 1
 }
 
+# enter_work_folder [VAR...]: makes a fresh folder ($work) and goes into it.
+# On exit, ends the processes whose ids the named variables hold by then
+# (an unset one adds no id: "kill" of an empty id would end the whole
+# group) and removes the folder.
+enter_work_folder() {
+  local ids="" name
+  for name in "$@"; do
+    ids+="\${$name:-} "
+  done
+  work=$(mktemp -d)
+  trap "for p in $ids; do kill \"\$p\" 2>/dev/null || true; done; rm -rf \"\$work\"" EXIT
+  cd "$work"
+}
+
 # Template 101 is 379 x 475 dialog units: from the client size of the
 # editor window follow the pixels of one unit.
 DIALOG_W_DU=379

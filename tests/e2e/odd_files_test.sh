@@ -11,9 +11,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor
 
 new_pattern_file in.cpf
 poke in.cpf 0 '\x21'

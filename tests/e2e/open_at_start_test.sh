@@ -10,9 +10,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor
 mkdir "my patterns"
 
 new_pattern_file "my patterns/start.cpf"

@@ -11,10 +11,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-# No process left (an empty id must not become "kill 0", the whole group).
-trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor
 read -r SCREEN_W SCREEN_H <<<"$(xdotool getdisplaygeometry)"
 
 # frame_extents ID: "LEFT RIGHT TOP BOTTOM" of what the window manager puts

@@ -9,10 +9,7 @@ VELMARK=$1
 CPFTOOL=$2
 . "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-# No process left (an empty id must not become "kill 0", the whole group).
-trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder editor
 
 # The fixture: guard 50, pattern 5 named "Five" whose row 2 is an "A".
 new_pattern_file in.cpf

@@ -10,9 +10,7 @@ set -euo pipefail
 CPFTOOL=$1
 . "$(dirname "$0")/../e2e/lib.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 GIT_PAGER=cat
 git init -q -b main repo
 cd repo
