@@ -156,8 +156,35 @@ keys() {
   xdotool key --delay 30 "$@"
 }
 
+# type_text TEXT: types TEXT into the focused window. Characters that the
+# keyboard map lacks get keys of their own first: xdotool would map a key to
+# each such character and map it back right after pressing it, and a busy
+# program that reads the key after the map changed back sees another
+# character.
 type_text() {
+  map_missing_characters "$1"
   xdotool type --delay 20 "$1"
+}
+
+map_missing_characters() {
+  local LC_ALL=C.UTF-8
+  local text=$1 char code i spare_index=0
+  local -a spares mapping=()
+  case "$text" in *[![:ascii:]]*) ;; *) return 0 ;; esac
+  # Keys that nothing is mapped to: "keycode N =" and no more.
+  spares=($(xmodmap -pke | awk 'NF == 3 { print $2 }'))
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    case "$char" in [[:ascii:]]) continue ;; esac
+    printf -v code 'U%04X' "'$char"
+    case " ${mapping[*]} " in *" = $code "*) continue ;; esac
+    [ "$spare_index" -lt "${#spares[@]}" ] || fail "no free key left for $char"
+    mapping+=("keycode ${spares[spare_index]} = $code")
+    spare_index=$((spare_index + 1))
+  done
+  for i in "${mapping[@]}"; do
+    xmodmap -e "$i"
+  done
 }
 
 # replace_text: selects what the focused edit box holds and types over it.

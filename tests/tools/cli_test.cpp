@@ -15,6 +15,18 @@
 #include "tools/cpftool/commands.h"
 
 namespace velmark::cpftool {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace {
 
 struct RunResult {
@@ -302,8 +314,12 @@ TEST_F(CpftoolBinary, InputsPastTheirLargestSizeAreRefused) {
     WriteFile(WorkFile("sparse.cpf"), "");
     ASSERT_EQ(::truncate(WorkFile("sparse.cpf").c_str(), off_t{3} << 30), 0);
     WriteFile(WorkFile("big.cpf"), std::string(kPatternFileSize + 1, '\0'));
-    // A memory limit far below what reading these whole would take.
-    const std::string limited = "ulimit -v 1000000; ";
+    // A memory limit far below what reading these whole would take. Under
+    // AddressSanitizer, whose shadow memory needs more address space than
+    // any such limit allows, the sanitizer's own limit stands in.
+    const std::string limited =
+        kUnderAddressSanitizer ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:hard_rss_limit_mb=1000\"; "
+                               : "ulimit -v 1000000; ";
     struct Case {
         std::string args;
         std::string message;
