@@ -27,11 +27,16 @@ int CodePageFromLocale(const char* locale) {
     }
     const std::string_view name(locale);
     auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-    if (starts("ja")) return 932;
-    if (starts("ko")) return 949;
-    if (starts("zh_TW") || starts("zh_HK")) return 950;
-    if (starts("zh")) return 936;
-    if (starts("ru") || starts("uk") || starts("be") || starts("bg") || starts("sr")) return 1251;
+    if (starts("ja"))
+        return 932;
+    if (starts("ko"))
+        return 949;
+    if (starts("zh_TW") || starts("zh_HK"))
+        return 950;
+    if (starts("zh"))
+        return 936;
+    if (starts("ru") || starts("uk") || starts("be") || starts("bg") || starts("sr"))
+        return 1251;
     return 1252;
 }
 
@@ -62,7 +67,8 @@ int CodePageFromEnvironment() {
             return *cp;
     }
     for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (const int cp = CodePageFromLocale(std::getenv(var)); cp != 0) return cp;
+        if (const int cp = CodePageFromLocale(std::getenv(var)); cp != 0)
+            return cp;
     }
     return 1252;
 }
@@ -111,7 +117,8 @@ bool NextUtf8(std::string_view s, std::size_t& pos, char32_t& c) {
     }
     for (int i = 1; i <= extra; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) return false;
+        if ((b & 0xC0) != 0x80)
+            return false;
         c = (c << 6) | (b & 0x3F);
     }
     static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
@@ -137,16 +144,19 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c;
-        if (!NextUtf8(utf8, pos, c)) return std::nullopt;
+        if (!NextUtf8(utf8, pos, c))
+            return std::nullopt;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);
             continue;
         }
         int found = -1;
         for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] == c) found = i;
+            if (kCp1252High[i] == c)
+                found = i;
         }
-        if (found < 0) return std::nullopt;
+        if (found < 0)
+            return std::nullopt;
         out += static_cast<char>(0x80 + found);
     }
     return out;
@@ -154,21 +164,24 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
 
 // RAII for one iconv conversion descriptor.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (ok()) iconv_close(cd_);
+        if (ok())
+            iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
-std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
+std::string IconvName(int code_page) {
+    return "CP" + std::to_string(code_page);
+}
 
 // Appends what the converter still holds back and returns it to its initial
 // state. Some converters (1258, which composes accents) keep the last
@@ -227,7 +240,9 @@ int ActiveCodePage() {
     return g_code_page;
 }
 
-void ResetActiveCodePage() { g_code_page = 0; }
+void ResetActiveCodePage() {
+    g_code_page = 0;
+}
 
 std::string AnsiToUtf8(std::string_view ansi, int code_page) {
     if (code_page == 1252) {

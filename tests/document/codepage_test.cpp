@@ -39,8 +39,11 @@ TEST(CodePage, EnvironmentChoosesTheCodePage) {
         const char* lang;
         int expected;
     };
-    const Case cases[] = {{"", "C", 1252}, {"", "ja_JP.UTF-8", 932}, {"932", "C", 932},
-                          {"", "en_GB.UTF-8", 1252}, {"", "ru_RU.UTF-8", 1251}};
+    const Case cases[] = {{"", "C", 1252},
+                          {"", "ja_JP.UTF-8", 932},
+                          {"932", "C", 932},
+                          {"", "en_GB.UTF-8", 1252},
+                          {"", "ru_RU.UTF-8", 1251}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);

@@ -318,8 +318,9 @@ TEST_F(CpftoolBinary, InputsPastTheirLargestSizeAreRefused) {
     // AddressSanitizer, whose shadow memory needs more address space than
     // any such limit allows, the sanitizer's own limit stands in.
     const std::string limited =
-        kUnderAddressSanitizer ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:hard_rss_limit_mb=1000\"; "
-                               : "ulimit -v 1000000; ";
+        kUnderAddressSanitizer
+            ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:hard_rss_limit_mb=1000\"; "
+            : "ulimit -v 1000000; ";
     struct Case {
         std::string args;
         std::string message;

@@ -280,9 +280,9 @@ class SaxWalker {
             return false;
         std::string path = NextPath();
         if (stack_.size() >= kMaxDepth) {
-            return Fail(std::move(path), LineNow(),
-                        "malformed JSON: nested more than " + std::to_string(kMaxDepth) +
-                            " levels deep");
+            return Fail(
+                std::move(path), LineNow(),
+                "malformed JSON: nested more than " + std::to_string(kMaxDepth) + " levels deep");
         }
         const bool is_object = container.is_object();
         bool go_on;
