@@ -8,7 +8,7 @@ BEGIN {
   goal["InsertRow/paint:1"] = 1.2
   goal["MoveTrackbar/paint:1"] = 1.2
   goal["OpenDialog"] = 1.1
-  goal["ReadPatternFile"] = 2
+  goal["LoadFile"] = 1.2
   goal["WritePatternFile"] = 1.2
   goal["startup"] = 1.1
   goal["peak RSS"] = 1.1
