@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -237,7 +238,8 @@ void DirectEditor::ResolveControls() {
           std::tuple{ids::kGuardTrackbar, ids::kGuardValue, +guard}}) {
         auto* slider = static_cast<QSlider*>(Control(id));
         trackbars_.push_back({id, slider, static_cast<QLineEdit*>(Control(box)), field});
-        QObject::connect(slider, &QSlider::valueChanged, dialog_, [this, id = id] { OnTrackbar(id); });
+        QObject::connect(slider, &QSlider::valueChanged, dialog_,
+                         [this, id = id] { OnTrackbar(id); });
     }
 }
 
@@ -394,6 +396,17 @@ void DirectEditor::ShowDocument() {
     FillCommandList();
     ShowConditions();
     ShowTrackbar(trackbars_.back(), file_.guard_percent);
+}
+
+bool DirectEditor::LoadFile(const char* path) {
+    QFile input(QString::fromLocal8Bit(path));
+    if (!input.open(QIODevice::ReadOnly) || input.size() > static_cast<qint64>(kPatternFileSize))
+        return false;
+    const qint64 size = input.size();
+    if (input.read(reinterpret_cast<char*>(&file_), size) != size)
+        return false;
+    ShowDocument();
+    return true;
 }
 
 void DirectEditor::SelectPattern(int pattern) {

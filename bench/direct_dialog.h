@@ -37,6 +37,10 @@ class DirectEditor {
     void InitForm();
     // The lists and the form once more from the document, as after a load.
     void ShowDocument();
+    // A confirmed load: the file read over the document with QFile (no
+    // longer than a pattern file), then shown as above. False when it
+    // cannot be read; the document may then hold part of it.
+    bool LoadFile(const char* path);
     // The user picks `pattern` in the pattern list: the form goes into the
     // old row and pattern, the command list is refilled, the new pattern shown.
     void SelectPattern(int pattern);

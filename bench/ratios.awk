@@ -8,12 +8,18 @@ BEGIN {
   goal["InsertRow/paint:1"] = 1.2
   goal["MoveTrackbar/paint:1"] = 1.2
   goal["OpenDialog"] = 1.1
-  goal["ReadPatternFile"] = 2
+  goal["LoadFile"] = 1.2
   goal["WritePatternFile"] = 1.2
   goal["startup"] = 1.1
   goal["peak RSS"] = 1.1
+  goal["CpftoolDump"] = 3
+  goal["CpftoolBuild"] = 3
   floor_of["ReadPatternFile"] = "RawRead"
   floor_of["WritePatternFile"] = "RawWrite"
+  floor_of["CpftoolDump"] = "CpftoolDumpFloor"
+  floor_of["CpftoolBuild"] = "CpftoolBuildFloor"
+  floor_label["CpftoolDump"] = "to_chars into one buffer"
+  floor_label["CpftoolBuild"] = "SAX into the image"
 }
 function row(figure, mine, floor, unit, floor_name) {
   printf "| %s | %s | %.4g %s | %.4g %s (%s) | %.2f | %s |\n", figure, where, mine, unit, floor,
@@ -43,7 +49,8 @@ END {
       if (floor in time)
         row(figure, time[name], time[floor], unit[name], "direct Qt")
     } else if (name in floor_of && floor_of[name] in time) {
-      row(name, time[name], time[floor_of[name]], unit[name], "raw POSIX")
+      row(name, time[name], time[floor_of[name]], unit[name],
+        (name in floor_label) ? floor_label[name] : "raw POSIX")
     }
   }
   if ("velmark" in start) {

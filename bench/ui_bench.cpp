@@ -11,6 +11,7 @@
 //   [SECTION] Painting
 //   [SECTION] The two dialogs
 //   [SECTION] Interactions
+//   [SECTION] Loading a file
 //   [SECTION] Opening the dialog
 //   [SECTION] Entry
 #include <benchmark/benchmark.h>
@@ -18,7 +19,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_document.h"
 #include "bench/direct_dialog.h"
@@ -26,6 +34,7 @@
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
+#include "editor/load_save.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "resources/control_ids.h"
@@ -214,6 +223,83 @@ void BM_MoveTrackbar_Direct(benchmark::State& state) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Loading a file
+//-----------------------------------------------------------------------------
+
+// Two pattern files of the bench document, the second with its patterns
+// turned by one, so that every load changes every label on both lists.
+class LoadFiles {
+  public:
+    LoadFiles() {
+        const std::string pattern =
+            (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        folder_ = name.data();
+        PatternFile& file = TheDocument();
+        for (int i = 0; i < 2; ++i) {
+            FillBenchDocument(file);
+            std::rotate(std::begin(file.patterns), std::begin(file.patterns) + i,
+                        std::end(file.patterns));
+            std::rotate(std::begin(file.names), std::begin(file.names) + i, std::end(file.names));
+            paths_[i] = folder_ + (i == 0 ? "/a.cpf" : "/b.cpf");
+            if (!WritePatternFile(paths_[i].c_str()).ok) {
+                std::fprintf(stderr, "cannot write %s\n", paths_[i].c_str());
+                std::exit(1);
+            }
+        }
+    }
+    ~LoadFiles() { std::filesystem::remove_all(folder_); }
+    const char* Path(long long i) const { return paths_[i % 2].c_str(); }
+
+  private:
+    std::string folder_;
+    std::string paths_[2];
+};
+
+const LoadFiles& Files() {
+    static const LoadFiles files;
+    return files;
+}
+
+// What LOAD does once the file dialog is confirmed: the file read into the
+// document, the pattern list refilled, the command list, the conditions,
+// the guard, and the repaint of all that changed.
+void BM_LoadFile_Layer(benchmark::State& state) {
+    const LoadFiles& files = Files();
+    LoadEditor();
+    const long long before = g_paints.paints;
+    long long loads = 0;
+    for (auto _ : state) {
+        LoadDocumentFrom(g_editor, files.Path(++loads));
+        Repaint(true);
+    }
+    ReportPaints(state, before);
+}
+
+void BM_LoadFile_Direct(benchmark::State& state) {
+    const LoadFiles& files = Files();
+    LoadDirect();
+    const long long before = g_paints.paints;
+    long long loads = 0;
+    for (auto _ : state) {
+        if (!g_direct->LoadFile(files.Path(++loads))) {
+            state.SkipWithError("the direct dialog could not load");
+            break;
+        }
+        Repaint(true);
+    }
+    ReportPaints(state, before);
+}
+
+BENCHMARK(BM_LoadFile_Layer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadFile_Direct)->Unit(benchmark::kMicrosecond);
+
+//-----------------------------------------------------------------------------
 // [SECTION] Opening the dialog
 //-----------------------------------------------------------------------------
 
@@ -245,7 +331,7 @@ void BM_OpenDialog_Direct(benchmark::State& state) {
     }
 }
 
-#define VELMARK_PAIR(name)                                                           \
+#define VELMARK_PAIR(name)                                                                    \
     BENCHMARK(name##_Layer)->ArgName("paint")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond); \
     BENCHMARK(name##_Direct)->ArgName("paint")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
 VELMARK_PAIR(BM_SelectPattern);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release into build-bench/ (or $VELMARK_BENCH_DIR)
-# and runs them: file and document operations, the interaction paths
+# and runs them: file and document operations, cpftool in bulk, the interaction paths
 # offscreen and in Xvfb, and the start-up of the whole program in Xvfb.
 # Every figure stands beside its floor measured in the same run; the last
 # lines are a table of the ratios (also in build-bench/results/). Takes
@@ -22,7 +22,7 @@ echo "== build (Release) in $build"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_BENCH=ON \
   -DVELMARK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target velmark file_bench ui_bench direct_dialog startup_probe
+cmake --build "$build" -j "$(nproc)" --target velmark file_bench cpftool_bench ui_bench direct_dialog startup_probe
 
 results="$build/results"
 mkdir -p "$results"
@@ -32,6 +32,9 @@ options=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_on
 echo "== files and document operations"
 # The files go into a folder of the current directory: the build's disk.
 (cd "$build" && bench/file_bench "${options[@]}" --benchmark_out="$results/file.csv")
+
+echo "== cpftool dump and build of a random file"
+(cd "$build" && bench/cpftool_bench "${options[@]}" --benchmark_out="$results/cpftool.csv")
 
 echo "== interaction, offscreen"
 QT_QPA_PLATFORM=offscreen "$build/bench/ui_bench" "${options[@]}" \
@@ -50,6 +53,7 @@ echo "== ratios (median beside median)"
   echo "| figure | where | velmark | floor | ratio | goal |"
   echo "|---|---|---|---|---|---|"
   awk -v where=- -f "$root/bench/ratios.awk" "$results/file.csv"
+  awk -v where=- -f "$root/bench/ratios.awk" "$results/cpftool.csv"
   awk -v where=offscreen -f "$root/bench/ratios.awk" "$results/ui_offscreen.csv"
   awk -v where=Xvfb -f "$root/bench/ratios.awk" "$results/ui_xvfb.csv"
   awk -v where=Xvfb -f "$root/bench/ratios.awk" "$results/startup.txt"

@@ -304,12 +304,13 @@ std::span<const std::byte> SectionBytes(const PatternFile& file, const Section& 
 std::string HexBytes(std::span<const std::byte> bytes) {
     std::string text;
     text.reserve(bytes.size() * 3);
+    static constexpr char kDigits[] = "0123456789abcdef";
     for (const std::byte b : bytes) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(b));
         if (!text.empty())
             text += ' ';
-        text += pair;
+        const auto byte = static_cast<unsigned>(b);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
     }
     return text;
 }
@@ -370,6 +371,12 @@ std::size_t CharacterLength(std::string_view text) {
     return length;
 }
 
+// A byte that stands for itself in the output: printable ASCII, but for
+// the quote and backslash inside quotes.
+bool IsPlainAscii(unsigned char byte, bool in_quotes) {
+    return byte >= 0x20 && byte < 0x7F && !(in_quotes && (byte == '"' || byte == '\\'));
+}
+
 // Appends `text` with control characters escaped, and quotes and
 // backslashes when `in_quotes`, stopping before the first character that
 // starts past `limit` bytes of output. Returns how many bytes of `text` it
@@ -379,6 +386,17 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
     const std::size_t start = out.size();
     std::size_t at = 0;
     while (at < text.size() && out.size() - start < limit) {
+        // Printable ASCII, the bulk of any text, goes over as a run.
+        const std::size_t room = std::min(limit - (out.size() - start), text.size() - at);
+        std::size_t plain = at;
+        while (plain < at + room &&
+               IsPlainAscii(static_cast<unsigned char>(text[plain]), in_quotes))
+            ++plain;
+        if (plain > at) {
+            out.append(text.substr(at, plain - at));
+            at = plain;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(text[at]);
         const std::size_t length = CharacterLength(text.substr(at));
         char escape[8];
@@ -412,12 +430,17 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
 
 }  // namespace
 
-std::string QuotedText(std::string_view text, std::size_t limit) {
-    std::string quoted = "\"";
-    const std::size_t taken = AppendEscaped(quoted, text, limit, true);
-    quoted += '"';
+void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit) {
+    out += '"';
+    const std::size_t taken = AppendEscaped(out, text, limit, true);
+    out += '"';
     if (taken < text.size())
-        quoted += "... (" + std::to_string(text.size()) + " bytes)";
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string QuotedText(std::string_view text, std::size_t limit) {
+    std::string quoted;
+    AppendQuotedText(quoted, text, limit);
     return quoted;
 }
 

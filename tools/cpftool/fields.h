@@ -149,6 +149,8 @@ std::string FlagList(std::uint32_t word);
 // byte that is no UTF-8 as \xNN. Longer than `limit` bytes, it is cut at a
 // character and the whole length noted.
 std::string QuotedText(std::string_view text, std::size_t limit = SIZE_MAX);
+// The same appended to `out`.
+void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit = SIZE_MAX);
 
 // `text` with its control characters escaped as QuotedText does, quotes and
 // backslashes left as they are; cut with "...".

@@ -85,8 +85,17 @@ Json FieldToJson(std::span<const std::byte> container, const FieldDesc& field) {
     return values;
 }
 
+// Room for `count` more members of `object`. An object's members sit in a
+// vector whose keys are const, so growing it copies every member, deep:
+// without room, adding the conditions after the rows would copy all rows.
+void ReserveMembers(Json& object, std::size_t count) {
+    auto& members = object.get_ref<Json::object_t&>();
+    members.reserve(members.size() + count);
+}
+
 void DumpFields(Json& object, std::span<const FieldDesc> fields,
                 std::span<const std::byte> container) {
+    ReserveMembers(object, fields.size() + 1);
     Json reserved = Json::object();
     for (const auto& field : fields) {
         if (!field.reserved) {
@@ -101,12 +110,14 @@ void DumpFields(Json& object, std::span<const FieldDesc> fields,
 
 // The members of pattern `p` after its index: name, rows, conditions.
 void DumpPatternBody(Json& pattern, const PatternFile& file, int p, int code_page) {
+    ReserveMembers(pattern, 4);  // name, name_bytes, rows, conditions
     const PatternName& name = file.names[p];
     pattern[kNameKey] = NameText(name, code_page);
     if (!NameTextIsEnough(name, code_page)) {
         pattern[kNameBytesKey] = HexBytes(std::as_bytes(std::span(name.text)));
     }
     Json rows = Json::array();
+    rows.get_ref<Json::array_t&>().reserve(kRowCount);
     for (int r = 0; r < kRowCount; ++r) {
         Json row = {{kRowKey, r}};
         DumpFields(row, RowFields(), RowBytes(file, p, r));
@@ -624,7 +635,9 @@ bool RunBuilder(const LocatedJson& doc, PatternFile& file, int code_page, JsonFa
 Json DumpToJson(const PatternFile& file, int code_page) {
     Json root = {{kCodePageKey, code_page}};
     DumpFields(root, FileFields(), FileBytes(file));
+    ReserveMembers(root, 1);
     Json patterns = Json::array();
+    patterns.get_ref<Json::array_t&>().reserve(kPatternCount);
     for (int p = 0; p < kPatternCount; ++p) {
         Json pattern = {{kIndexKey, p}};
         DumpPatternBody(pattern, file, p, code_page);

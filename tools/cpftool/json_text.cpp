@@ -1,6 +1,7 @@
 #include "tools/cpftool/json_text.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 #include "tools/cpftool/fields.h"
 
@@ -16,26 +17,45 @@ bool IsContainer(const Json& value) {
     return value.is_object() || value.is_array();
 }
 
-// Depth of nested containers: 0 for a plain value, 1 for [1, 2].
-int Depth(const Json& value) {
-    int deepest = 0;
-    if (IsContainer(value)) {
-        for (const auto& child : value)
-            deepest = std::max(deepest, Depth(child));
-        return deepest + 1;
+// True when `value` nests no more than `levels` containers: a plain value
+// has none, [1, 2] one. Stops at the first child too deep, so that asking
+// of the whole document does not walk all of it.
+bool AtMostDeep(const Json& value, int levels) {
+    if (!IsContainer(value))
+        return true;
+    if (levels == 0)
+        return false;
+    for (const auto& child : value) {
+        if (!AtMostDeep(child, levels - 1))
+            return false;
     }
-    return 0;
+    return true;
+}
+
+// Integers are most of a dump: written directly, not through a serializer.
+void WriteScalar(std::string& out, const Json& value) {
+    char digits[24];
+    std::to_chars_result written{};
+    if (value.is_number_unsigned())
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>());
+    else if (value.is_number_integer())
+        written = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+    else {
+        out += value.dump();
+        return;
+    }
+    out.append(digits, written.ptr);
 }
 
 void WriteInline(std::string& out, const Json& value) {
     // Control characters are escaped, C1 included (which JSON allows raw):
     // a dump printed on a terminal cannot send it commands.
     if (value.is_string()) {
-        out += QuotedText(value.get_ref<const std::string&>());
+        AppendQuotedText(out, value.get_ref<const std::string&>());
         return;
     }
     if (!IsContainer(value)) {
-        out += value.dump();
+        WriteScalar(out, value);
         return;
     }
     const bool object = value.is_object();
@@ -45,8 +65,10 @@ void WriteInline(std::string& out, const Json& value) {
         if (!first)
             out += ", ";
         first = false;
-        if (object)
-            out += QuotedText(it.key()) + ": ";
+        if (object) {
+            AppendQuotedText(out, it.key());
+            out += ": ";
+        }
         WriteInline(out, *it);
     }
     out += object ? '}' : ']';
@@ -63,9 +85,10 @@ void WriteBlock(std::string& out, const Json& value, int indent) {
         out += pad;
         std::size_t used = pad.size();
         if (object) {
-            const std::string key = QuotedText(it.key()) + ": ";
-            out += key;
-            used += key.size();
+            const std::size_t start = out.size();
+            AppendQuotedText(out, it.key());
+            out += ": ";
+            used += out.size() - start;
         }
         WriteValue(out, *it, indent + kIndent, used);
         out += --left > 0 ? ",\n" : "\n";
@@ -79,13 +102,13 @@ void WriteValue(std::string& out, const Json& value, int indent, std::size_t use
         WriteInline(out, value);
         return;
     }
-    if (Depth(value) <= 2) {
-        std::string line;
-        WriteInline(line, value);
-        if (used + line.size() < kLineWidth) {
-            out += line;
+    if (AtMostDeep(value, 2)) {
+        // Written in place, and taken back when the line would be too long.
+        const std::size_t start = out.size();
+        WriteInline(out, value);
+        if (used + (out.size() - start) < kLineWidth)
             return;
-        }
+        out.resize(start);
     }
     WriteBlock(out, value, indent);
 }

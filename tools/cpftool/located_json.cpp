@@ -1,6 +1,7 @@
 #include "tools/cpftool/located_json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <iterator>
 #include <unordered_set>
@@ -12,7 +13,9 @@
 namespace velmark::cpftool {
 
 std::string MemberPath(std::string_view parent, std::string_view key) {
-    std::string path(parent);
+    std::string path;
+    path.reserve(parent.size() + key.size() + 1);
+    path += parent;
     if (!path.empty())
         path += '.';
     path += key;
@@ -20,7 +23,15 @@ std::string MemberPath(std::string_view parent, std::string_view key) {
 }
 
 std::string ElementPath(std::string_view parent, std::size_t index) {
-    return std::string(parent) + "[" + std::to_string(index) + "]";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string path;
+    path.reserve(parent.size() + static_cast<std::size_t>(end - digits) + 2);
+    path += parent;
+    path += '[';
+    path.append(digits, end);
+    path += ']';
+    return path;
 }
 
 std::string PrintablePath(std::string_view path) {
@@ -166,7 +177,7 @@ class SaxWalker {
 
     bool parse_error(std::size_t position, const std::string&, const Json::exception& error) {
         const std::size_t at = position == 0 ? 0 : position - 1;
-        return Fail(GluedToNumber() ? last_number_path_ : NextPath(), lines_.LineAt(at),
+        return Fail(GluedToNumber() ? LastValuePath() : NextPath(), lines_.LineAt(at),
                     "malformed JSON: " + ParserMessage(error.what()));
     }
 
@@ -177,6 +188,7 @@ class SaxWalker {
         bool is_object;
         std::size_t count;        // values so far
         std::string pending_key;  // of the member being read
+        std::string last_key;     // of the member read last, while only locating
         // The object's keys so far, hashed: a repeated key is found without
         // walking the members.
         std::unordered_set<std::string> keys = {};
@@ -228,12 +240,16 @@ class SaxWalker {
         ++top.count;
         // The member's key is used up; a fault from here on lies between members.
         std::string key = std::exchange(top.pending_key, {});
-        if (top.value == nullptr)
+        if (top.value == nullptr) {
+            top.last_key = std::move(key);
             return nullptr;
+        }
         if (top.is_object) {
             // The key is new (key() refused repeats), so it is appended
             // without the member search that indexing would do.
             auto& members = top.value->get_ref<Json::object_t&>();
+            if (members.size() == members.capacity())
+                Grow(members);
             members.emplace_back(std::move(key), std::move(value));
             return &members.back().second;
         }
@@ -241,10 +257,35 @@ class SaxWalker {
         return &top.value->back();
     }
 
+    // The path of the value placed last in the innermost open container (the
+    // whole document when none is open).
+    std::string LastValuePath() const {
+        if (stack_.empty())
+            return "";
+        const Frame& top = stack_.back();
+        if (!top.is_object)
+            return ElementPath(top.path, top.count - 1);
+        if (top.value == nullptr)
+            return MemberPath(top.path, top.last_key);
+        return MemberPath(top.path, top.value->get_ref<const Json::object_t&>().back().first);
+    }
+
+    // Doubles the room for members, moving their values. The vector would
+    // copy them, deep, since its keys are const: a pattern's rows each time
+    // a member followed them.
+    static void Grow(Json::object_t& members) {
+        Json::object_t bigger;
+        bigger.reserve(std::max<std::size_t>(4, 2 * members.size()));
+        for (auto& member : members)
+            bigger.emplace_back(member.first, std::move(member.second));
+        members.swap(bigger);
+    }
+
     // The parser ends a number at the first byte that cannot continue it, so
     // "0x10" reads as 0 and a bad token "x10": the fault is the number's.
+    // Nothing is read between the number and that fault, so the number is
+    // the last value placed; its path is made only for the fault.
     bool Number(Json&& value) {
-        last_number_path_ = NextPath();
         last_number_next_ = static_cast<std::size_t>(read_to_ - text_.data()) - 1;
         return Scalar(std::move(value));
     }
@@ -287,7 +328,7 @@ class SaxWalker {
         const bool is_object = container.is_object();
         bool go_on;
         Json* placed = Place(std::move(container), go_on);
-        stack_.push_back({placed, std::move(path), is_object, 0, {}});
+        stack_.push_back({placed, std::move(path), is_object, 0, {}, {}});
         return go_on;
     }
 
@@ -311,7 +352,6 @@ class SaxWalker {
     int target_line_ = 1;
     std::vector<Frame> stack_;
     std::size_t values_ = 0;
-    std::string last_number_path_;
     std::size_t last_number_next_ = std::string_view::npos;
 };
 
