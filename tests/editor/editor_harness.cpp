@@ -253,6 +253,18 @@ void CancelNextFileDialog() {
     });
 }
 
+std::string OfferedSavePath(HWND dialog) {
+    std::string offered;
+    testing::RunInNextModalLoop([&](HWND modal) {
+        QFileDialog* file_dialog = testing::FileDialogOf(modal);
+        ASSERT_NE(file_dialog, nullptr);
+        offered = file_dialog->selectedFiles().value(0).toStdString();
+        file_dialog->reject();
+    });
+    ClickButton(dialog, ids::kSave);
+    return offered;
+}
+
 void EnterInNextNameDialog(const std::string& text, int qt_key) {
     testing::RunInNextModalLoop([text, qt_key](HWND dialog) {
         TypeInto(dialog, ids::kNameEdit, text);

@@ -105,6 +105,9 @@ void ChooseInNextFileDialog(const std::string& path,
                             const std::function<void()>& once_chosen = {});
 // Cancels the next file dialog.
 void CancelNextFileDialog();
+// Clicks SAVE and returns the path its file dialog starts on; the dialog is
+// cancelled.
+std::string OfferedSavePath(HWND dialog);
 // Types `text` into the next name dialog and presses `qt_key` (Enter or Escape).
 void EnterInNextNameDialog(const std::string& text, int qt_key);
 

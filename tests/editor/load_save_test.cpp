@@ -80,15 +80,7 @@ TEST_F(LoadSaveTest, LoadingAndSavingWithoutEditsGivesTheSameFile) {
                   EXPECT_EQ(FileName(), Path("out.cpf"));
                   EXPECT_EQ(ReadBytes(Path("out.cpf")), original);
                   // The next save starts on that path, so confirming it writes there again.
-                  std::string offered;
-                  testing::RunInNextModalLoop([&](HWND modal) {
-                      QFileDialog* file_dialog = testing::FileDialogOf(modal);
-                      ASSERT_NE(file_dialog, nullptr);
-                      offered = file_dialog->selectedFiles().value(0).toStdString();
-                      file_dialog->reject();
-                  });
-                  ClickButton(dialog, ids::kSave);
-                  EXPECT_EQ(offered, Path("out.cpf"));
+                  EXPECT_EQ(OfferedSavePath(dialog), Path("out.cpf"));
               }),
               1);
     EXPECT_EQ(FolderEntries(Path("")), (std::vector<std::string>{"in.cpf", "out.cpf"}));

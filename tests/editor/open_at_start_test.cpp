@@ -1,7 +1,6 @@
 // Files named on the command line: one opens as a confirmed LOAD of it
 // would, a bad one says why and leaves the editor empty, several are
 // refused with a message.
-#include <QFileDialog>
 #include <filesystem>
 
 #include "bytes.h"
@@ -27,19 +26,6 @@ void DrainQueue() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-}
-
-// The path the next save dialog starts on; the dialog is cancelled.
-std::string OfferedSavePath(HWND dialog) {
-    std::string offered;
-    testing::RunInNextModalLoop([&](HWND modal) {
-        QFileDialog* file_dialog = testing::FileDialogOf(modal);
-        ASSERT_NE(file_dialog, nullptr);
-        offered = file_dialog->selectedFiles().value(0).toStdString();
-        file_dialog->reject();
-    });
-    ClickButton(dialog, ids::kSave);
-    return offered;
 }
 
 TEST_F(OpenAtStartTest, OneFileOpensAsAConfirmedLoadOfIt) {
