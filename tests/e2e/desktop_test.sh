@@ -107,9 +107,6 @@ fi
 question=$(wait_window "$editor" "Quit")
 wait_keyboard "$question"
 keys Return                               # Yes
-timeout "$WAIT_SECONDS" tail --pid="$editor" -f /dev/null || fail "editor $editor did not exit"
-status=0
-wait "$editor" || status=$?
+expect_quit "$editor"
 editor=""
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 echo "desktop: one window, close requests ask"

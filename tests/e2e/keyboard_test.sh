@@ -133,11 +133,8 @@ keys Escape
 question=$(wait_window "$editor" "Quit")
 wait_keyboard "$question"
 keys Return                               # Yes, the default
-timeout "$WAIT_SECONDS" tail --pid="$editor" -f /dev/null || fail "editor $editor did not exit"
-status=0
-wait "$editor" || status=$?
+expect_quit "$editor"
 editor=""
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 
 [ -f out.cpf ] || fail "nothing was saved"
 [ "$(stat -c %s out.cpf)" -eq "$PATTERN_FILE_SIZE" ] || fail "out.cpf is not $PATTERN_FILE_SIZE bytes"

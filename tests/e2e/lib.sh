@@ -218,16 +218,23 @@ answer_yes() {
   keys Return
 }
 
+# expect_quit PID [WHAT]: the editor ends, within the wait, with status 1
+# (Yes to "Quit"); WHAT names the failure when it does not end. The caller's
+# shell must have started PID.
+expect_quit() {
+  local pid=$1 what=${2:-"editor $1 did not exit"} status=0
+  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "$what"
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}
+
 # quit_editor PID WID: Escape, Yes to "Quit", and the editor ends with
 # status 1. The caller's shell must have started PID.
 quit_editor() {
-  local pid=$1 wid=$2 status=0
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool windowfocus --sync "$2" 2>/dev/null || true
   keys Escape
-  answer_yes "$(wait_window "$pid" "Quit")"
-  timeout "$WAIT_SECONDS" tail --pid="$pid" -f /dev/null || fail "editor $pid did not exit"
-  wait "$pid" || status=$?
-  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+  answer_yes "$(wait_window "$1" "Quit")"
+  expect_quit "$1"
 }
 
 # poke FILE OFFSET BYTES...: writes bytes (given as \xNN escapes) at an offset.

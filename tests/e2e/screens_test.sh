@@ -117,9 +117,6 @@ keys Escape
 box=$(wait_window "$editor" "Quit")
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 keys y
-timeout "$WAIT_SECONDS" tail --pid="$editor" -f /dev/null || fail "Y did not close the editor"
-status=0
-wait "$editor" || status=$?
+expect_quit "$editor" "Y did not close the editor"
 editor=""
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 echo "1 passed, 0 failed"
