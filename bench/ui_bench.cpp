@@ -194,7 +194,14 @@ void BM_InsertRow_Direct(benchmark::State& state) {
 }
 
 // A drag of the frequency trackbar by one step: its new position, then its
-// scroll notification to the dialog procedure.
+// scroll notification to the dialog procedure. The layer's step is a
+// function of its own so that a profiler can count one step alone.
+[[gnu::noinline]] void MoveTrackbarStep(HWND bar, int position) {
+    SendMessageA(bar, TBM_SETPOS, TRUE, position);
+    SendMessageA(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
+                 reinterpret_cast<LPARAM>(bar));
+}
+
 void BM_MoveTrackbar_Layer(benchmark::State& state) {
     LoadEditor();
     const HWND bar = GetDlgItem(g_editor, ids::kFrequencyTrackbar);
@@ -202,9 +209,7 @@ void BM_MoveTrackbar_Layer(benchmark::State& state) {
     int position = 0;
     for (auto _ : state) {
         position = (position + 1) % 101;
-        SendMessageA(bar, TBM_SETPOS, TRUE, position);
-        SendMessageA(g_editor, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
-                     reinterpret_cast<LPARAM>(bar));
+        MoveTrackbarStep(bar, position);
         Repaint(Paints(state));
     }
     ReportPaints(state, before);
@@ -304,31 +309,38 @@ BENCHMARK(BM_LoadFile_Direct)->Unit(benchmark::kMicrosecond);
 //-----------------------------------------------------------------------------
 
 // The editor dialog made from its template, initialised, shown, painted
-// once and destroyed, inside the running program.
+// once and destroyed, inside the running program; one opening is a function
+// of its own so that a profiler can count it alone.
+[[gnu::noinline]] void OpenDialogOnce() {
+    g_paints.window_painted = false;
+    testing::RunInNextModalLoop([](HWND dialog) {
+        WaitForWindowPaint();
+        EndDialog(dialog, 0);
+    });
+    RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+[[gnu::noinline]] void OpenDirectOnce(PatternFile& file, EditorState& editor) {
+    file = PatternFile{};
+    editor = EditorState{};
+    g_paints.window_painted = false;
+    DirectEditor dialog(file, editor);
+    dialog.InitForm();
+    dialog.dialog().show();
+    WaitForWindowPaint();
+}
+
 void BM_OpenDialog_Layer(benchmark::State& state) {
-    for (auto _ : state) {
-        g_paints.window_painted = false;
-        testing::RunInNextModalLoop([](HWND dialog) {
-            WaitForWindowPaint();
-            EndDialog(dialog, 0);
-        });
-        RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    for (auto _ : state)
+        OpenDialogOnce();
 }
 
 void BM_OpenDialog_Direct(benchmark::State& state) {
     static PatternFile file;
     static EditorState editor;
-    for (auto _ : state) {
-        file = PatternFile{};
-        editor = EditorState{};
-        g_paints.window_painted = false;
-        DirectEditor dialog(file, editor);
-        dialog.InitForm();
-        dialog.dialog().show();
-        WaitForWindowPaint();
-    }
+    for (auto _ : state)
+        OpenDirectOnce(file, editor);
 }
 
 #define VELMARK_PAIR(name)                                                                    \

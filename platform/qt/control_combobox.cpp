@@ -4,8 +4,12 @@
 // CBN_SELCHANGE; a selection the program makes is silent.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 
 #include "platform/qt/item_list.h"
 #include "platform/qt/layer.h"
@@ -20,7 +24,6 @@ class ComboBox : public QComboBox {
     ComboBox(Window& w, QWidget* parent) : QComboBox(parent), sorted_((w.style & CBS_SORT) != 0) {
         setEditable((w.style & kComboTypeMask) != CBS_DROPDOWNLIST);
         setFocusPolicy(Qt::StrongFocus);
-        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const HWND hwnd = w.handle;
         connect(this, &QComboBox::activated, [hwnd] { NotifyParent(hwnd, CBN_SELCHANGE); });
     }
@@ -30,7 +33,7 @@ class ComboBox : public QComboBox {
 
     void Place(const QRect& rect) {
         dropped_height_ = rect.height();
-        const int closed = std::min(sizeHint().height(), rect.height());
+        const int closed = std::min(ClosedHeight(), rect.height());
         setGeometry(rect.x(), rect.y(), rect.width(), closed);
     }
     void SelectSilently(int index) {
@@ -65,6 +68,16 @@ class ComboBox : public QComboBox {
     }
 
   private:
+    // One line of text or a small icon, whichever is higher, in the style's
+    // frame: the closed box is as high whatever its entries are.
+    int ClosedHeight() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const int line = qCeil(QFontMetricsF(font()).height());
+        const QSize content(0, std::max({line, 14, iconSize().height()}) + 2);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this).height();
+    }
+
     // As many rows as the dropped-down rectangle holds below the closed control.
     int RowsDroppedDown() const {
         const int row = std::max(1, view()->sizeHintForRow(0));

@@ -66,9 +66,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         return DefWindowProcA(hwnd, message, wparam, lparam);
     switch (message) {
         case WM_SETTEXT: {
-            {
+            const QString text = FromAnsi(TextArgument(lparam));
+            // Text the box already holds, with the caret at its start and
+            // nothing selected, modified or to undo, is left as it is: writing
+            // it again would only lay the line out and move the caret twice.
+            if (text != edit->text() || edit->cursorPosition() != 0 || edit->hasSelectedText() ||
+                edit->isModified() || edit->isUndoAvailable() || edit->isRedoAvailable()) {
                 const QSignalBlocker block(edit);
-                edit->setText(FromAnsi(TextArgument(lparam)));
+                edit->setText(text);
                 edit->setCursorPosition(0);
             }
             NotifyParent(hwnd, EN_CHANGE);

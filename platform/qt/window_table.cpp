@@ -249,7 +249,9 @@ HWND CreateWindowFromParams(const CreateParams& p) {
     w.widget = p.adopt ? p.adopt : MakeWidget(w, *cls, parent_widget);
     w.widget->setProperty(kHandleProperty,
                           QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(w.handle)));
-    if (p.font)
+    // A child that shows the font through its parent already is not given it
+    // again: a font change makes a combo box build its drop-down list at once.
+    if (p.font && (!parent_widget || w.widget->font() != *p.font))
         w.widget->setFont(*p.font);
     if (IsChild(w)) {
         parent->children.push_back(w.handle);

@@ -1,6 +1,11 @@
 // The controls of the editor's template, driven as a user drives them:
 // what each notifies, what a program's change does not notify, and the
 // messages the editor reads and writes them with.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -349,6 +354,12 @@ TEST_F(ControlsTest, ComboBoxIsOneLineHighAndDropsDownToItsRectangle) {
         RECT r;
         GetWindowRect(GetDlgItem(dialog, ids::kTypeCombo), &r);
         EXPECT_EQ(r.bottom - r.top, combo->height());
+        // As high as a line of text or a small icon, whichever is higher:
+        // what Qt gives a box that keeps room for an icon.
+        QComboBox reference;
+        reference.setFont(combo->font());
+        reference.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        EXPECT_EQ(combo->height(), reference.sizeHint().height()) << combo->font().pixelSize();
 
         // Dropped down, its 346 units show all twenty entries of the Type table.
         for (int i = 0; i < 20; ++i)
@@ -483,6 +494,43 @@ TEST_F(ControlsTest, EditNotifiesEveryChangeAtOnceAndReadOnlyEditRefusesTyping) 
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), ids::kStatusLabel);
         EXPECT_EQ(status->selectedText(), QStringLiteral("ED"));
         EXPECT_EQ(recorder_.Commands(EN_CHANGE).size(), 1u);  // the program's text only
+    });
+}
+
+// Whatever state the box is in, text the program gives it shows from its
+// start, with nothing selected, modified or to undo, and is announced; the
+// same text as before included.
+TEST_F(ControlsTest, EditGivenTextStartsAfreshWhateverItsState) {
+    InEditor([&](HWND dialog) {
+        auto* edit = static_cast<QLineEdit*>(Control(dialog, ids::kParam0));
+        const HWND hwnd = GetDlgItem(dialog, ids::kParam0);
+        const std::vector<std::pair<const char*, std::function<void()>>> states = {
+            {"as the program left it", [] {}},
+            {"caret at the end", [&] { edit->setCursorPosition(2); }},
+            {"all selected", [&] { SendMessageA(hwnd, EM_SETSEL, 0, -1); }},
+            {"typed and typed back",
+             [&] {
+                 SetFocus(hwnd);
+                 edit->setCursorPosition(2);
+                 QTest::keyClicks(edit, "8");
+                 QTest::keyClick(edit, Qt::Key_Backspace);
+             }},
+        };
+        for (const char* text : {"57", "123"}) {
+            for (const auto& [name, make_state] : states) {
+                SCOPED_TRACE(std::string(name) + ", then " + text);
+                SetDlgItemTextA(dialog, ids::kParam0, "57");
+                make_state();
+                recorder_.Clear();
+                SetDlgItemTextA(dialog, ids::kParam0, text);
+                EXPECT_EQ(edit->text(), QString::fromLatin1(text));
+                EXPECT_EQ(edit->cursorPosition(), 0);
+                EXPECT_FALSE(edit->hasSelectedText());
+                EXPECT_FALSE(edit->isModified());
+                EXPECT_FALSE(edit->isUndoAvailable());
+                EXPECT_EQ(recorder_.Commands(EN_CHANGE), (std::vector<int>{ids::kParam0}));
+            }
+        }
     });
 }
 
