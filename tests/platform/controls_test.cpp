@@ -1,11 +1,6 @@
 // The controls of the editor's template, driven as a user drives them:
 // what each notifies, what a program's change does not notify, and the
 // messages the editor reads and writes them with.
-#include <functional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +9,10 @@
 #include <QRect>
 #include <QSlider>
 #include <QtTest/QTest>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document/codepage.h"
 #include "resources/control_ids.h"
