@@ -39,8 +39,9 @@ inline std::string ImageText(const PatternFile& file) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The text `cpftool dump` writes.
 inline std::string DumpText(const PatternFile& file, int code_page = 1252) {
-    return PrettyJson(DumpToJson(file, code_page));
+    return DumpToText(file, code_page);
 }
 
 // Builds from JSON text; nullptr with `fault` filled when refused.

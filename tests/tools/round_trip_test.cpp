@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "cpftool_fixtures.h"
 #include "document/choice_tables.h"
 #include "tools/cpftool/diff.h"
@@ -135,6 +141,22 @@ TEST(Dump, EscapesControlCharactersInNames) {
     EXPECT_EQ(text.find('\x1B'), std::string::npos);
     EXPECT_EQ(text.find("\xC2\x9D"), std::string::npos);
     ExpectRoundTrip(*file, 1252);
+}
+
+// The dump is written one pattern at a time; the text is the whole tree's.
+TEST(Dump, TextMadeAPatternAtATimeIsTheWholeTreesText) {
+    std::vector<std::pair<std::string, std::unique_ptr<PatternFile>>> images;
+    images.emplace_back("zero", ZeroImage());
+    images.emplace_back("all 0xff", ZeroImage());
+    std::memset(images.back().second.get(), 0xFF, sizeof(PatternFile));
+    for (const unsigned seed : {1u, 2u})
+        images.emplace_back("random " + std::to_string(seed), RandomImage(seed));
+    for (const auto& [what, image] : images) {
+        for (const int code_page : {1252, 932}) {
+            SCOPED_TRACE(what + ", code page " + std::to_string(code_page));
+            EXPECT_TRUE(DumpToText(*image, code_page) == PrettyJson(DumpToJson(*image, code_page)));
+        }
+    }
 }
 
 // One row a line: a changed field shows in a line diff together with its row.

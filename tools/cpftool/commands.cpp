@@ -137,9 +137,10 @@ int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
     const auto image = LoadPatternFile(request.input, err);
     if (!image)
         return kExitFailure;
-    const Json json =
-        request.pattern ? DumpPatternToJson(*image, *request.pattern) : DumpToJson(*image);
-    return Write(request.output, PrettyJson(json), out, err);
+    const std::string text = request.pattern
+                                 ? PrettyJson(DumpPatternToJson(*image, *request.pattern))
+                                 : DumpToText(*image);
+    return Write(request.output, text, out, err);
 }
 
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) {

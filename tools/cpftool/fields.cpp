@@ -431,6 +431,17 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
 }  // namespace
 
 void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit) {
+    // Most texts (every key, most names) are short printable ASCII, copied whole.
+    if (text.size() <= limit && std::all_of(text.begin(), text.end(), [](char c) {
+            return IsPlainAscii(static_cast<unsigned char>(c), true);
+        })) {
+        const std::size_t at = out.size();
+        out.resize(at + text.size() + 2);
+        out[at] = '"';
+        text.copy(out.data() + at + 1, text.size());
+        out.back() = '"';
+        return;
+    }
     out += '"';
     const std::size_t taken = AppendEscaped(out, text, limit, true);
     out += '"';

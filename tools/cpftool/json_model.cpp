@@ -8,6 +8,7 @@
 
 #include "document/choice_tables.h"
 #include "tools/cpftool/fields.h"
+#include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
 
 // Index
@@ -127,6 +128,20 @@ void DumpPatternBody(Json& pattern, const PatternFile& file, int p, int code_pag
     Json conditions = Json::object();
     DumpFields(conditions, ConditionFields(), ConditionBytes(file, p));
     pattern[kConditionsKey] = std::move(conditions);
+}
+
+// The members of the whole dump before its patterns.
+Json DumpHead(const PatternFile& file, int code_page) {
+    Json root = {{kCodePageKey, code_page}};
+    DumpFields(root, FileFields(), FileBytes(file));
+    return root;
+}
+
+// Pattern `p` as an element of the whole dump's patterns.
+Json DumpPattern(const PatternFile& file, int p, int code_page) {
+    Json pattern = {{kIndexKey, p}};
+    DumpPatternBody(pattern, file, p, code_page);
+    return pattern;
 }
 
 //-----------------------------------------------------------------------------
@@ -633,18 +648,20 @@ bool RunBuilder(const LocatedJson& doc, PatternFile& file, int code_page, JsonFa
 }  // namespace
 
 Json DumpToJson(const PatternFile& file, int code_page) {
-    Json root = {{kCodePageKey, code_page}};
-    DumpFields(root, FileFields(), FileBytes(file));
+    Json root = DumpHead(file, code_page);
     ReserveMembers(root, 1);
     Json patterns = Json::array();
     patterns.get_ref<Json::array_t&>().reserve(kPatternCount);
-    for (int p = 0; p < kPatternCount; ++p) {
-        Json pattern = {{kIndexKey, p}};
-        DumpPatternBody(pattern, file, p, code_page);
-        patterns.push_back(std::move(pattern));
-    }
+    for (int p = 0; p < kPatternCount; ++p)
+        patterns.push_back(DumpPattern(file, p, code_page));
     root[kPatternsKey] = std::move(patterns);
     return root;
+}
+
+std::string DumpToText(const PatternFile& file, int code_page) {
+    return PrettyJsonWithArray(
+        DumpHead(file, code_page), kPatternsKey, kPatternCount,
+        [&](std::size_t p) { return DumpPattern(file, static_cast<int>(p), code_page); });
 }
 
 Json DumpPatternToJson(const PatternFile& file, int p, int code_page) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "document/codepage.h"
@@ -39,6 +40,10 @@ namespace velmark::cpftool {
 
 // The whole image as JSON. Names are decoded from `code_page`.
 Json DumpToJson(const PatternFile& file, int code_page = ActiveCodePage());
+
+// The whole image as the text PrettyJson gives DumpToJson's value, made one
+// pattern at a time: the whole tree is never held.
+std::string DumpToText(const PatternFile& file, int code_page = ActiveCodePage());
 
 // Pattern `p` alone (name, rows, conditions) as JSON, for sharing one
 // pattern: the members of a pattern in the whole dump, without "index".

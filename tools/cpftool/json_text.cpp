@@ -47,16 +47,19 @@ void WriteScalar(std::string& out, const Json& value) {
     out.append(digits, written.ptr);
 }
 
-void WriteInline(std::string& out, const Json& value) {
+// Writes `value` on one line. Gives up, returning false, once the output
+// grows past `stop` bytes: what was written is then the caller's to take
+// back, and no more of it was written than the line could hold.
+bool WriteInline(std::string& out, const Json& value, std::size_t stop = SIZE_MAX) {
     // Control characters are escaped, C1 included (which JSON allows raw):
     // a dump printed on a terminal cannot send it commands.
     if (value.is_string()) {
         AppendQuotedText(out, value.get_ref<const std::string&>());
-        return;
+        return out.size() <= stop;
     }
     if (!IsContainer(value)) {
         WriteScalar(out, value);
-        return;
+        return out.size() <= stop;
     }
     const bool object = value.is_object();
     out += object ? '{' : '[';
@@ -69,31 +72,37 @@ void WriteInline(std::string& out, const Json& value) {
             AppendQuotedText(out, it.key());
             out += ": ";
         }
-        WriteInline(out, *it);
+        if (!WriteInline(out, *it, stop))
+            return false;
     }
     out += object ? '}' : ']';
+    return out.size() <= stop;
 }
 
 void WriteValue(std::string& out, const Json& value, int indent, std::size_t used);
 
+// One member of an object, or element of an array when `key` is null, on
+// a line of its own at `indent`, without the comma or line break after it.
+void WriteMember(std::string& out, const std::string* key, const Json& value, int indent) {
+    const std::size_t line = out.size();
+    out.append(indent, ' ');
+    if (key) {
+        AppendQuotedText(out, *key);
+        out += ": ";
+    }
+    WriteValue(out, value, indent, out.size() - line);
+}
+
 void WriteBlock(std::string& out, const Json& value, int indent) {
     const bool object = value.is_object();
     out += object ? "{\n" : "[\n";
-    const std::string pad(indent + kIndent, ' ');
     std::size_t left = value.size();
     for (auto it = value.begin(); it != value.end(); ++it) {
-        out += pad;
-        std::size_t used = pad.size();
-        if (object) {
-            const std::size_t start = out.size();
-            AppendQuotedText(out, it.key());
-            out += ": ";
-            used += out.size() - start;
-        }
-        WriteValue(out, *it, indent + kIndent, used);
+        WriteMember(out, object ? &it.key() : nullptr, *it, indent + kIndent);
         out += --left > 0 ? ",\n" : "\n";
     }
-    out += std::string(indent, ' ') + (object ? '}' : ']');
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
 }
 
 // `used` is how many columns the line already holds before the value.
@@ -105,8 +114,7 @@ void WriteValue(std::string& out, const Json& value, int indent, std::size_t use
     if (AtMostDeep(value, 2)) {
         // Written in place, and taken back when the line would be too long.
         const std::size_t start = out.size();
-        WriteInline(out, value);
-        if (used + (out.size() - start) < kLineWidth)
+        if (used < kLineWidth && WriteInline(out, value, start + (kLineWidth - used - 1)))
             return;
         out.resize(start);
     }
@@ -119,6 +127,30 @@ std::string PrettyJson(const Json& value) {
     std::string out;
     WriteValue(out, value, 0, 0);
     out += '\n';
+    return out;
+}
+
+std::string PrettyJsonWithArray(const Json& head, std::string_view key, std::size_t count,
+                                const std::function<Json(std::size_t)>& element) {
+    std::string out = "{\n";
+    for (auto it = head.begin(); it != head.end(); ++it) {
+        WriteMember(out, &it.key(), *it, kIndent);
+        out += ",\n";
+    }
+    out.append(kIndent, ' ');
+    AppendQuotedText(out, key);
+    if (count == 0) {
+        out += ": []\n}\n";
+        return out;
+    }
+    // An array of objects never fits in one line: it is always a block.
+    out += ": [\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        WriteMember(out, nullptr, element(i), 2 * kIndent);
+        out += i + 1 < count ? ",\n" : "\n";
+    }
+    out.append(kIndent, ' ');
+    out += "]\n}\n";
     return out;
 }
 
