@@ -167,6 +167,13 @@ void BM_SelectPattern_Direct(benchmark::State& state) {
 
 // "Ins" at row 0 with a clipboard row that differs from the one inserted
 // before, so every label of the list changes each time.
+// A click on INSERT through the layer, a function of its own so that a
+// profiler can count one alone.
+[[gnu::noinline]] void ClickInsert(HWND button) {
+    SendMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(ids::kCommandInsert, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
 void BM_InsertRow_Layer(benchmark::State& state) {
     LoadEditor();
     const HWND button = GetDlgItem(g_editor, ids::kCommandInsert);
@@ -174,8 +181,7 @@ void BM_InsertRow_Layer(benchmark::State& state) {
     int seed = 0;
     for (auto _ : state) {
         TheEditorState().CommandClipboard = BenchRow(++seed);
-        SendMessageA(g_editor, WM_COMMAND, MAKEWPARAM(ids::kCommandInsert, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(button));
+        ClickInsert(button);
         Repaint(Paints(state));
     }
     ReportPaints(state, before);
