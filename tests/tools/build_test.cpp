@@ -182,8 +182,22 @@ TEST(Build, RefusesTextThatIsNoDumpAtAll) {
     const auto nested = [](std::size_t levels) {
         return "{\"guard_percent\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
     };
+    // An object of `count` distinct keys, then `key` again.
+    const auto keys_then = [](int count, const std::string& key) {
+        std::string text = "{";
+        for (int i = 0; i < count; ++i)
+            text += "\"k" + std::to_string(i) + "\": 0, ";
+        return text + "\"" + key + "\": 1}";
+    };
     const Case cases[] = {
         {"empty", "", 1, "malformed JSON"},
+        // Short objects are looked through, long ones hashed: a repeat is
+        // found on either side of the change and far beyond it.
+        {"a key repeated as the 16th member", keys_then(15, "k0"), 1,
+         "k0: this field appears twice"},
+        {"a key repeated as the 17th member", keys_then(16, "k15"), 1,
+         "k15: this field appears twice"},
+        {"a key repeated after 5,000", keys_then(5000, "k17"), 1, "k17: this field appears twice"},
         {"cut short", "{\n  \"guard_percent\": 0,\n  \"patterns\": [\n", 4, "malformed JSON"},
         {"an array", "[1, 2]", 1, "expected an object"},
         {"no patterns", "{\n  \"guard_percent\": 0\n}", 1, "patterns: this field is missing"},

@@ -130,6 +130,10 @@ constexpr std::size_t kMaxDepth = 64;
 // of millions is refused while parsing, before it takes gigabytes.
 constexpr std::size_t kMaxValues = 1'000'000;
 
+// An object with this many members or more has its keys hashed to find a
+// repeated one; a shorter one is looked through.
+constexpr std::size_t kHashedFrom = 16;
+
 // Receives the parser's SAX events. It does one of two jobs: build the
 // document (and refuse repeated keys), or find the line of one path without
 // building anything.
@@ -167,7 +171,7 @@ class SaxWalker {
 
     bool key(Json::string_t& key) {
         Frame& top = stack_.back();
-        if (top.value != nullptr && !top.keys.insert(key).second) {
+        if (top.value != nullptr && Repeats(top, key)) {
             return Fail(MemberPath(top.path, key), LineNow(),
                         "this field appears twice in the same object");
         }
@@ -189,10 +193,27 @@ class SaxWalker {
         std::size_t count;        // values so far
         std::string pending_key;  // of the member being read
         std::string last_key;     // of the member read last, while only locating
-        // The object's keys so far, hashed: a repeated key is found without
-        // walking the members.
+        // The keys of a long object, hashed from its kHashedFrom-th member
+        // on: a repeated key is then found without walking the members.
         std::unordered_set<std::string> keys = {};
     };
+
+    // Whether `key` names a member `top`, an object being built, has
+    // already. A short object (a row has ten members) is looked through; a
+    // long one's keys are hashed, so that a text of many thousand keys in
+    // one object is still read in linear time.
+    static bool Repeats(Frame& top, const std::string& key) {
+        const auto& members = top.value->get_ref<const Json::object_t&>();
+        if (members.size() < kHashedFrom) {
+            return std::any_of(members.begin(), members.end(),
+                               [&](const auto& member) { return member.first == key; });
+        }
+        if (top.keys.empty()) {
+            for (const auto& member : members)
+                top.keys.insert(member.first);
+        }
+        return !top.keys.insert(key).second;
+    }
 
     // The line of the last byte the parser has read. After a number that is
     // one byte past it, which is on the number's line even when it is the
