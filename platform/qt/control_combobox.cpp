@@ -88,9 +88,10 @@ class ComboBox : public QComboBox {
     int dropped_height_ = 0;
 };
 
+QWidget* MakeComboBox(Window& w, QWidget* parent);
+
 ComboBox* ComboOf(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w ? dynamic_cast<ComboBox*>(w->widget.data()) : nullptr;
+    return WidgetMadeBy<ComboBox>(hwnd, MakeComboBox);
 }
 
 LRESULT InsertAt(ComboBox& combo, int index, std::string text) {

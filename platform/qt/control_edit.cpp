@@ -13,9 +13,10 @@ namespace {
 constexpr DWORD kEsCenter = 0x1;
 constexpr DWORD kEsRight = 0x2;
 
+QWidget* MakeEdit(Window& w, QWidget* parent);
+
 QLineEdit* EditOf(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w ? dynamic_cast<QLineEdit*>(w->widget.data()) : nullptr;
+    return WidgetMadeBy<QLineEdit>(hwnd, MakeEdit);
 }
 
 Qt::Alignment EditAlignment(DWORD style) {

@@ -104,9 +104,10 @@ class ListBox : public QListWidget {
     bool sorted_;
 };
 
+QWidget* MakeListBox(Window& w, QWidget* parent);
+
 ListBox* ListOf(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w ? dynamic_cast<ListBox*>(w->widget.data()) : nullptr;
+    return WidgetMadeBy<ListBox>(hwnd, MakeListBox);
 }
 
 LRESULT InsertAt(ListBox& list, int index, std::string text) {

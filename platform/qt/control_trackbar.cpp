@@ -175,9 +175,10 @@ class Trackbar : public QSlider {
     int grab_offset_ = 0;
 };
 
+QWidget* MakeTrackbar(Window& w, QWidget* parent);
+
 Trackbar* TrackbarOf(HWND hwnd) {
-    Window* w = Find(hwnd);
-    return w ? dynamic_cast<Trackbar*>(w->widget.data()) : nullptr;
+    return WidgetMadeBy<Trackbar>(hwnd, MakeTrackbar);
 }
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

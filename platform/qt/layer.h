@@ -36,6 +36,10 @@ namespace velmark::win {
 //-----------------------------------------------------------------------------
 
 struct DialogState;
+struct Window;
+
+// Makes the Qt widget that shows a window of a built-in class.
+using WidgetFactory = QWidget* (*)(Window& window, QWidget* parent);
 
 // One window: what the platform keeps for a handle, plus the Qt widget that
 // shows it. The table owns every entry; the widget is released when the
@@ -58,6 +62,9 @@ struct Window {
     // controls are found by identifier many times for each thing the user does.
     std::unordered_map<int, HWND> first_child_with_id;
     QPointer<QWidget> widget;
+    // The class's factory that made the widget; null for a plain window or
+    // a widget the window adopted.
+    WidgetFactory made_by = nullptr;
     // How a new window text appears on screen (a caption, a button face).
     std::function<void(const std::string&)> show_text;
     // How a control takes a new rectangle (a combo box's is its dropped height).
@@ -77,6 +84,15 @@ struct Window {
 
 // The entry behind a handle, or nullptr for a handle that names no window.
 Window* Find(HWND hwnd);
+// The widget of `hwnd` as `factory` made it, or nullptr when the handle
+// names no window or a window whose widget something else made. Cheaper
+// than a dynamic cast, which every message to a control would pay.
+template <typename Widget>
+Widget* WidgetMadeBy(HWND hwnd, WidgetFactory factory) {
+    Window* w = Find(hwnd);
+    return w && w->made_by == factory ? static_cast<Widget*>(w->widget.data()) : nullptr;
+}
+
 // The window a widget (or one of its inner widgets) shows, or nullptr.
 HWND HandleOfWidget(const QWidget* widget);
 // The top-level window of a window (itself when it is top-level).
@@ -137,8 +153,6 @@ void ShowEmptyTitle(QWidget* window);
 // [SECTION] Window classes
 //-----------------------------------------------------------------------------
 
-// Makes the Qt widget that shows a window of a built-in class.
-using WidgetFactory = QWidget* (*)(Window& window, QWidget* parent);
 
 struct WindowClass {
     std::string name;

@@ -247,6 +247,8 @@ HWND CreateWindowFromParams(const CreateParams& p) {
 
     QWidget* parent_widget = (p.style & WS_CHILD) ? parent->widget.data() : nullptr;
     w.widget = p.adopt ? p.adopt : MakeWidget(w, *cls, parent_widget);
+    if (!p.adopt)
+        w.made_by = cls->factory;
     w.widget->setProperty(kHandleProperty,
                           QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(w.handle)));
     // A child that shows the font through its parent already is not given it
