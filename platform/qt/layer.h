@@ -153,7 +153,6 @@ void ShowEmptyTitle(QWidget* window);
 // [SECTION] Window classes
 //-----------------------------------------------------------------------------
 
-
 struct WindowClass {
     std::string name;
     UINT style = 0;
