@@ -39,6 +39,13 @@ function row(figure, mine, floor, unit, floor_name) {
 /^startup_ms / { split($0, f, " "); start[f[2]] = f[3] }
 /^peak_rss_mib / { split($0, f, " "); rss[f[2]] = f[3] }
 END {
+  # Repetitions run interleaved, so the rows come in no set order: the
+  # figures go by name.
+  for (i = 2; i <= n; i++) {
+    for (j = i; j > 1 && order[j - 1] > order[j]; j--) {
+      swap = order[j]; order[j] = order[j - 1]; order[j - 1] = swap
+    }
+  }
   for (i = 1; i <= n; i++) {
     name = order[i]
     if (name ~ /_Layer/) {

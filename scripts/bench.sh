@@ -26,8 +26,10 @@ cmake --build "$build" -j "$(nproc)" --target velmark file_bench cpftool_bench u
 
 results="$build/results"
 mkdir -p "$results"
-options=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
-  --benchmark_out_format=csv)
+# Repetitions of all the benchmarks of a program run in a random order, so
+# that a slow spell of the machine falls on the editor and on its floor alike.
+options=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
+  --benchmark_report_aggregates_only=true --benchmark_out_format=csv)
 
 echo "== files and document operations"
 # The files go into a folder of the current directory: the build's disk.
