@@ -15,10 +15,12 @@
 //   [SECTION] Opening the dialog
 //   [SECTION] Entry
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,19 +69,32 @@ class PaintWatch : public QObject {
 
 PaintWatch g_paints;
 
+// Waits until the X server has carried out every request sent so far (a
+// round trip), so that each step pays for the drawing it asked for rather
+// than leaving it to run beside the steps that follow. Nothing offscreen.
+void WaitForDisplay() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 // Qt paints what changed when the update request it posted is delivered;
 // delivering the posted events paints and flushes to the window system.
 void Repaint(bool paint) {
-    if (paint)
+    if (paint) {
         QCoreApplication::sendPostedEvents();
+        WaitForDisplay();
+    }
 }
 
 // Waits for Qt's events until a top-level window has been painted since
-// the flag was cleared.
+// the flag was cleared, and for the display to have drawn it.
 void WaitForWindowPaint() {
     const QDeadlineTimer guard(10000);
     while (!g_paints.window_painted && !guard.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    WaitForDisplay();
 }
 
 void ReportPaints(benchmark::State& state, long long before) {
