@@ -352,16 +352,22 @@ BENCHMARK(BM_LoadFile_Direct)->Unit(benchmark::kMicrosecond);
     WaitForWindowPaint();
 }
 
+// Every benchmark reports its paints: the results of interleaved
+// repetitions must all carry the same counters.
 void BM_OpenDialog_Layer(benchmark::State& state) {
+    const long long before = g_paints.paints;
     for (auto _ : state)
         OpenDialogOnce();
+    ReportPaints(state, before);
 }
 
 void BM_OpenDialog_Direct(benchmark::State& state) {
     static PatternFile file;
     static EditorState editor;
+    const long long before = g_paints.paints;
     for (auto _ : state)
         OpenDirectOnce(file, editor);
+    ReportPaints(state, before);
 }
 
 #define VELMARK_PAIR(name)                                                                    \
