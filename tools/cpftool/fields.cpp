@@ -435,11 +435,9 @@ void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit
     if (text.size() <= limit && std::all_of(text.begin(), text.end(), [](char c) {
             return IsPlainAscii(static_cast<unsigned char>(c), true);
         })) {
-        const std::size_t at = out.size();
-        out.resize(at + text.size() + 2);
-        out[at] = '"';
-        text.copy(out.data() + at + 1, text.size());
-        out.back() = '"';
+        out += '"';
+        out += text;
+        out += '"';
         return;
     }
     out += '"';
