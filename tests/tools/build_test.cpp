@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "cpftool_fixtures.h"
 
@@ -355,6 +357,84 @@ TEST(Build, NamesAreReadInTheRecordedCodePage) {
     const auto from_environment = BuildText(unrecorded, fault, 932);
     ASSERT_NE(from_environment, nullptr) << fault.message;
     EXPECT_EQ(std::string(from_environment->names[42].text), "\x81\x8B");
+}
+
+// A whole file's patterns are read while the text is; what is refused, and
+// in which order, is as when the whole text is parsed first and then read.
+TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, std::string> bad_param{"1234", "40000"};
+    const std::string end = "\n  ]\n}";
+    struct Case {
+        const char* what;
+        Edits edits;
+        std::string path;  // of the fault; "" for a built image
+        std::string message;
+    };
+    const Case cases[] = {
+        {"malformed text after a bad value",
+         {bad_param, {"\"frequency\": 77,", "\"frequency\": 77,,"}},
+         "patterns[70].conditions",
+         "malformed JSON"},
+        {"an unknown root field after the patterns",
+         {bad_param, {end, "\n  ],\n  \"colour\": 1\n}"}},
+         "colour",
+         "unknown field"},
+        {"a bad guard",
+         {bad_param, {"\"guard_percent\": 50", "\"guard_percent\": -1"}},
+         "guard_percent",
+         "from 0 to"},
+        {"a code page not accepted",
+         {bad_param, {"\"code_page\": 1252", "\"code_page\": 99999"}},
+         "code_page",
+         "expected one of"},
+        {"one pattern too many",
+         {bad_param, {end, ",\n    {}\n  ]\n}"}},
+         "patterns",
+         "expected 100 entries, got 101"},
+        {"the first of two bad patterns",
+         {{"\"type\": \"A\"", "\"type\": \"Z\""}, bad_param},
+         "patterns[57].rows[21].params[3]",
+         "got 40000"},
+        {"a name whose code page comes after the patterns",
+         {{"\"code_page\": 1252,\n", ""},
+          {"\"name\": \"Rush\"", "\"name\": \"\\u3042\""},
+          {end, "\n  ],\n  \"code_page\": 932\n}"}},
+         "",
+         ""},
+        {"a name not in the code page that comes after the patterns",
+         {{"\"code_page\": 1252,\n", ""},
+          {"\"name\": \"Rush\"", "\"name\": \"\\u00e9\""},
+          {end, "\n  ],\n  \"code_page\": 932\n}"}},
+         "patterns[42].name",
+         "code page 932 cannot store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = BaseText();
+        for (const auto& [find, replace] : c.edits) {
+            const auto at = text.find(find);
+            ASSERT_NE(at, std::string::npos) << find;
+            text.replace(at, find.size(), replace);
+        }
+        JsonFault fault;
+        const auto built = BuildText(text, fault);
+        EXPECT_EQ(built == nullptr, !c.path.empty());
+        EXPECT_EQ(fault.path, c.path);
+        EXPECT_NE(fault.message.find(c.message), std::string::npos) << fault.message;
+
+        JsonFault whole_fault;
+        const auto doc = ParseLocatedJson(text, whole_fault);
+        const auto whole = doc ? BuildFromJson(*doc, whole_fault, 1252) : nullptr;
+        EXPECT_EQ(whole_fault.path, fault.path);
+        EXPECT_EQ(whole_fault.line, fault.line);
+        EXPECT_EQ(whole_fault.message, fault.message);
+        ASSERT_EQ(whole == nullptr, built == nullptr);
+        if (built) {
+            EXPECT_EQ(ImageText(*built), ImageText(*whole));
+            EXPECT_EQ(std::string(built->names[42].text), "\x82\xA0");
+        }
+    }
 }
 
 }  // namespace

@@ -55,19 +55,12 @@ void ReportRefusal(const std::string& path, const JsonFault& fault, std::ostream
         << (fault.path.empty() ? "" : fault.path + ": ") << fault.message << '\n';
 }
 
-std::optional<LocatedJson> LoadJson(const std::string& path, std::ostream& err) {
+std::optional<std::string> LoadJsonText(const std::string& path, std::ostream& err) {
     std::string error;
-    const auto text =
-        ReadWholeFile(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
-    if (!text) {
+    auto text = ReadWholeFile(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
+    if (!text)
         err << kPrefix << error << '\n';
-        return std::nullopt;
-    }
-    JsonFault fault;
-    auto doc = ParseLocatedJson(*text, fault);
-    if (!doc)
-        ReportRefusal(path, fault, err);
-    return doc;
+    return text;
 }
 
 // Standard input can be read once: two inputs cannot both come from it.
@@ -154,21 +147,21 @@ int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) 
         if (!image)
             return kExitFailure;
     }
-    const auto doc = LoadJson(request.input, err);
-    if (!doc)
+    const auto text = LoadJsonText(request.input, err);
+    if (!text)
         return kExitFailure;
     JsonFault fault;
+    bool built;
     if (request.pattern) {
-        if (!BuildPatternInto(*doc, *image, *request.pattern, fault)) {
-            ReportRefusal(request.input, fault, err);
-            return kExitFailure;
-        }
+        const auto doc = ParseLocatedJson(*text, fault);
+        built = doc && BuildPatternInto(*doc, *image, *request.pattern, fault);
     } else {
-        image = BuildFromJson(*doc, fault);
-        if (!image) {
-            ReportRefusal(request.input, fault, err);
-            return kExitFailure;
-        }
+        image = ReadImageFromJson(*text, fault);
+        built = image != nullptr;
+    }
+    if (!built) {
+        ReportRefusal(request.input, fault, err);
+        return kExitFailure;
     }
     return Write(request.output, Bytes(*image), out, err);
 }

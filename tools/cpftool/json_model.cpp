@@ -1,9 +1,12 @@
 #include "tools/cpftool/json_model.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
-#include <set>
+#include <optional>
 #include <vector>
 
 #include "document/choice_tables.h"
@@ -185,30 +188,91 @@ std::vector<std::string> TableNames(const ChoiceTable& table) {
     return {table.entries, table.entries + table.count};
 }
 
-// Which member of a JSON object a key is, found by hashing rather than by
-// walking a list for every key.
+// The keys an object may have. Few (a row has ten), so they are looked
+// through; made for every row, so nothing is copied.
 class KeySet {
   public:
-    KeySet(std::initializer_list<const char*> keys) : keys_(keys.begin(), keys.end()) {}
-    void Add(const char* key) { keys_.insert(key); }
-    bool Has(const std::string& key) const { return keys_.count(key) != 0; }
-    std::vector<std::string> Sorted() const { return {keys_.begin(), keys_.end()}; }
+    KeySet(std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            Add(key);
+    }
+    void Add(std::string_view key) {
+        if (!Has(key))
+            keys_.push_back(key);
+    }
+    bool Has(std::string_view key) const {
+        return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+    }
+    std::vector<std::string> Sorted() const {
+        std::vector<std::string> sorted(keys_.begin(), keys_.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
 
   private:
-    std::set<std::string> keys_;
+    std::vector<std::string_view> keys_;
 };
+
+// The paths of the members or elements of one container, made in one
+// buffer: nearly all are only passed along in case a value is refused, so
+// making each must cost little. A path given out holds until the next.
+class ChildPaths {
+  public:
+    explicit ChildPaths(const std::string& parent) : path_(parent), parent_size_(parent.size()) {}
+
+    const std::string& Member(std::string_view key) {
+        path_.resize(parent_size_);
+        if (parent_size_ != 0)
+            path_ += '.';
+        path_ += key;
+        return path_;
+    }
+
+    const std::string& Element(std::size_t index) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        path_.resize(parent_size_);
+        path_ += '[';
+        path_.append(digits, end);
+        path_ += ']';
+        return path_;
+    }
+
+  private:
+    std::string path_;
+    std::size_t parent_size_;
+};
+
+// The value of a hex digit, or -1.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 class Builder {
   public:
-    Builder(const LocatedJson& doc, PatternFile& file, int code_page)
-        : doc_(doc), file_(file), code_page_(code_page) {}
+    // `text` is the JSON that the values come from, for the lines of faults.
+    Builder(std::string_view text, PatternFile& file, int code_page)
+        : text_(text), file_(file), code_page_(code_page) {}
 
-    void BuildFile();
-    void BuildPattern(int p);
+    void BuildFile(const Json& root);
+    void BuildPattern(const Json& root, int p);
+
+    // Offered each pattern of a whole file while the text is still being
+    // read (`root` holds the members read so far). Reads it into the image
+    // now, keeping any refusal for BuildFile to raise in its turn, and
+    // returns true; returns false (BuildFile reads it later) when the
+    // patterns come before the code page their names are in.
+    bool TakePattern(const Json& root, std::size_t p, const Json& pattern);
 
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
-        throw Refusal{{PrintablePath(path), doc_.LineOf(path), std::move(message)}};
+        throw Refusal{{PrintablePath(path), LineOf(text_, path), std::move(message)}};
     }
 
     // Values.
@@ -241,10 +305,17 @@ class Builder {
     void ReadCodePage(const Json& root);
     void ReadName(const Json& pattern, const std::string& path, int p) const;
     void ReadPatternBody(const Json& pattern, const std::string& path, int p) const;
+    void ReadFilePattern(const Json& pattern, int p) const;
 
-    const LocatedJson& doc_;
+    std::string_view text_;
     PatternFile& file_;
     int code_page_;
+
+    // Patterns read while the text was read, and the first refused.
+    std::optional<bool> taking_;  // decided at the first pattern offered
+    std::bitset<kPatternCount> taken_;
+    std::optional<Refusal> refused_;
+    std::size_t refused_at_ = 0;
 };
 
 //-----------------------------------------------------------------------------
@@ -315,12 +386,13 @@ std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& pa
             ++i;
             continue;
         }
-        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 1])) || bytes.size() == size) {
+        const int high = HexDigit(text[i]);
+        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (high < 0 || low < 0 || bytes.size() == size) {
             Refuse(path, "expected " + std::to_string(size) +
                              " bytes as pairs of hex digits, like \"00 1f\"");
         }
-        bytes.push_back(static_cast<std::byte>(std::stoi(text.substr(i, 2), nullptr, 16)));
+        bytes.push_back(static_cast<std::byte>(high * 16 + low));
         i += 2;
     }
     if (bytes.size() != size) {
@@ -397,8 +469,9 @@ std::uint32_t Builder::ReadFlagSet(const Json& value, const std::string& path,
         Refuse(path, "expected an array of flag names, got " + Shown(value));
     std::uint32_t word = 0;
     names_bits = false;
+    ChildPaths paths(path);
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string flag_path = ElementPath(path, i);
+        const std::string& flag_path = paths.Element(i);
         const std::string& name = ExpectString(value[i], flag_path);
         const std::uint32_t mask = FlagWordMask(name);
         if (mask == 0) {
@@ -482,8 +555,9 @@ void Builder::ReadField(const Json& value, const std::string& path, const FieldD
         return;
     }
     ExpectArray(value, path, static_cast<std::size_t>(field.count));
+    ChildPaths paths(path);
     for (int e = 0; e < field.count; ++e) {
-        ReadValueAt(value[e], ElementPath(path, e), field, e, container);
+        ReadValueAt(value[e], paths.Element(static_cast<std::size_t>(e)), field, e, container);
     }
 }
 
@@ -504,11 +578,10 @@ void Builder::ReadFields(const Json& object, const std::string& path,
         }
     }
     CheckKeys(object, path, allowed);
+    ChildPaths paths(path);
     for (const auto& field : fields) {
-        if (!field.reserved) {
-            ReadField(Member(object, path, field.key), MemberPath(path, field.key), field,
-                      container);
-        }
+        if (!field.reserved)
+            ReadField(Member(object, path, field.key), paths.Member(field.key), field, container);
     }
     const auto reserved = object.find(kReservedKey);
     if (reserved == object.end())
@@ -516,10 +589,10 @@ void Builder::ReadFields(const Json& object, const std::string& path,
     const std::string reserved_path = MemberPath(path, kReservedKey);
     ExpectObject(*reserved, reserved_path);
     CheckKeys(*reserved, reserved_path, reserved_keys);
+    ChildPaths reserved_paths(reserved_path);
     for (const auto& field : fields) {
-        if (const auto it = reserved->find(field.key); field.reserved && it != reserved->end()) {
-            ReadField(*it, MemberPath(reserved_path, field.key), field, container);
-        }
+        if (const auto it = reserved->find(field.key); field.reserved && it != reserved->end())
+            ReadField(*it, reserved_paths.Member(field.key), field, container);
     }
 }
 
@@ -540,12 +613,17 @@ void Builder::ReadPosition(const Json& object, const std::string& path, const ch
     }
 }
 
+// The code page a "code_page" member gives, or -1 when it is no integer.
+std::int64_t GivenCodePage(const Json& member) {
+    return member.is_number_integer() ? member.get<std::int64_t>() : -1;
+}
+
 // The code page the names were dumped in, where the JSON records one.
 void Builder::ReadCodePage(const Json& root) {
     const auto it = root.find(kCodePageKey);
     if (it == root.end())
         return;
-    const std::int64_t given = it->is_number_integer() ? it->get<std::int64_t>() : -1;
+    const std::int64_t given = GivenCodePage(*it);
     if (!IsAcceptedCodePage(given)) {
         Refuse(kCodePageKey, "expected one of " + AcceptedCodePageList() + ", got " + Shown(*it));
     }
@@ -584,8 +662,9 @@ void Builder::ReadPatternBody(const Json& pattern, const std::string& path, int 
     ReadName(pattern, path, p);
     const std::string rows_path = MemberPath(path, kRowsKey);
     const Json& rows = ExpectArray(Member(pattern, path, kRowsKey), rows_path, kRowCount);
+    ChildPaths row_paths(rows_path);
     for (int r = 0; r < kRowCount; ++r) {
-        const std::string row_path = ElementPath(rows_path, r);
+        const std::string& row_path = row_paths.Element(static_cast<std::size_t>(r));
         ExpectObject(rows[r], row_path);
         ReadPosition(rows[r], row_path, kRowKey, r);
         ReadFields(rows[r], row_path, RowFields(), RowBytes(file_, p, r), {kRowKey});
@@ -594,8 +673,40 @@ void Builder::ReadPatternBody(const Json& pattern, const std::string& path, int 
                ConditionFields(), ConditionBytes(file_, p), {});
 }
 
-void Builder::BuildFile() {
-    const Json& root = doc_.root();
+// Pattern `p` of a whole file.
+void Builder::ReadFilePattern(const Json& pattern, int p) const {
+    const std::string path = ElementPath(kPatternsKey, p);
+    ExpectObject(pattern, path);
+    CheckKeys(pattern, path, {kIndexKey, kNameKey, kNameBytesKey, kRowsKey, kConditionsKey});
+    ReadPatternBody(pattern, path, p);
+}
+
+bool Builder::TakePattern(const Json& root, std::size_t p, const Json& pattern) {
+    if (!taking_) {
+        // A code page given before the patterns is the one BuildFile will
+        // read; one it refuses is refused before any pattern is looked at.
+        const auto it = root.find(kCodePageKey);
+        taking_ = it != root.end() && IsAcceptedCodePage(GivenCodePage(*it));
+        if (*taking_)
+            code_page_ = static_cast<int>(GivenCodePage(*it));
+    }
+    if (!*taking_)
+        return false;
+    // Beyond the last pattern, or after a refused one, nothing is read:
+    // the count, or that refusal, is reported first.
+    if (p >= kPatternCount || refused_)
+        return true;
+    taken_[p] = true;
+    try {
+        ReadFilePattern(pattern, static_cast<int>(p));
+    } catch (const Refusal& refusal) {
+        refused_ = refusal;
+        refused_at_ = p;
+    }
+    return true;
+}
+
+void Builder::BuildFile(const Json& root) {
     ExpectObject(root, "");
     if (!root.contains(kPatternsKey) && root.contains(kRowsKey)) {
         Refuse("",
@@ -606,17 +717,16 @@ void Builder::BuildFile() {
     ReadCodePage(root);
     const Json& patterns = ExpectArray(Member(root, "", kPatternsKey), kPatternsKey, kPatternCount);
     for (int p = 0; p < kPatternCount; ++p) {
-        const std::string path = ElementPath(kPatternsKey, p);
-        ExpectObject(patterns[p], path);
-        CheckKeys(patterns[p], path,
-                  {kIndexKey, kNameKey, kNameBytesKey, kRowsKey, kConditionsKey});
-        ReadPatternBody(patterns[p], path, p);
+        if (!taken_[p]) {
+            ReadFilePattern(patterns[p], p);
+        } else if (refused_ && refused_at_ == static_cast<std::size_t>(p)) {
+            throw *refused_;
+        }
     }
 }
 
 // Replaces pattern `p` (rows, conditions, name) and nothing else.
-void Builder::BuildPattern(int p) {
-    const Json& root = doc_.root();
+void Builder::BuildPattern(const Json& root, int p) {
     ExpectObject(root, "");
     if (root.contains(kPatternsKey)) {
         Refuse(kPatternsKey,
@@ -632,12 +742,11 @@ void Builder::BuildPattern(int p) {
     ReadPatternBody(root, "", p);
 }
 
+// Runs `build`; false, with the fault, when it refuses the JSON.
 template <typename Build>
-bool RunBuilder(const LocatedJson& doc, PatternFile& file, int code_page, JsonFault& fault,
-                Build build) {
+bool RunBuilder(JsonFault& fault, Build build) {
     try {
-        Builder builder(doc, file, code_page);
-        build(builder);
+        build();
     } catch (const Refusal& refusal) {
         fault = refusal.fault;
         return false;
@@ -673,7 +782,8 @@ Json DumpPatternToJson(const PatternFile& file, int p, int code_page) {
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
                                            int code_page) {
     auto file = std::make_unique<PatternFile>();  // zeroed: absent reserved areas stay zero
-    if (!RunBuilder(doc, *file, code_page, fault, [](Builder& b) { b.BuildFile(); }))
+    Builder builder(doc.text(), *file, code_page);
+    if (!RunBuilder(fault, [&] { builder.BuildFile(doc.root()); }))
         return nullptr;
     return file;
 }
@@ -682,7 +792,8 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
                       int code_page) {
     // Built on a copy, so that a refusal leaves `file` as it was.
     auto copy = std::make_unique<PatternFile>(file);
-    if (!RunBuilder(doc, *copy, code_page, fault, [p](Builder& b) { b.BuildPattern(p); }))
+    Builder builder(doc.text(), *copy, code_page);
+    if (!RunBuilder(fault, [&] { builder.BuildPattern(doc.root(), p); }))
         return false;
     file = *copy;
     return true;
@@ -690,8 +801,17 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
 
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page) {
-    const auto doc = ParseLocatedJson(text, fault);
-    return doc ? BuildFromJson(*doc, fault, code_page) : nullptr;
+    // The patterns are read as the text is: only one is held at a time.
+    auto file = std::make_unique<PatternFile>();
+    Builder builder(text, *file, code_page);
+    const StreamedArray patterns{kPatternsKey,
+                                 [&](const Json& root, std::size_t p, const Json& pattern) {
+                                     return builder.TakePattern(root, p, pattern);
+                                 }};
+    const auto doc = ParseLocatedJson(text, fault, &patterns);
+    if (!doc || !RunBuilder(fault, [&] { builder.BuildFile(doc->root()); }))
+        return nullptr;
+    return file;
 }
 
 }  // namespace velmark::cpftool

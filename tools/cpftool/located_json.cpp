@@ -139,9 +139,15 @@ constexpr std::size_t kHashedFrom = 16;
 // building anything.
 class SaxWalker {
   public:
-    // Builds the document into `root`.
-    SaxWalker(std::string_view text, Json& root, JsonFault& fault)
-        : text_(text), lines_(text), read_to_(text.data()), root_(&root), fault_(&fault) {}
+    // Builds the document into `root`, offering the elements of `streamed`
+    // (where given) as they are read.
+    SaxWalker(std::string_view text, Json& root, JsonFault& fault, const StreamedArray* streamed)
+        : text_(text),
+          lines_(text),
+          read_to_(text.data()),
+          root_(&root),
+          fault_(&fault),
+          streamed_(streamed) {}
 
     // Finds the line of `target` or of its nearest enclosing value.
     SaxWalker(std::string_view text, const std::string& target)
@@ -334,6 +340,7 @@ class SaxWalker {
             return false;
         bool go_on;
         Place(std::move(value), go_on);
+        OfferElement();
         return go_on;
     }
 
@@ -355,7 +362,23 @@ class SaxWalker {
 
     bool Close() {
         stack_.pop_back();
+        OfferElement();
         return true;
+    }
+
+    // Hands the value just read whole to the streamed array's taker when it
+    // is one of that array's elements.
+    void OfferElement() {
+        if (streamed_ == nullptr || stack_.size() != 2)
+            return;
+        const Frame& array = stack_[1];
+        if (!stack_[0].is_object || array.is_object || array.value == nullptr ||
+            array.path != streamed_->key) {
+            return;
+        }
+        Json& element = array.value->back();
+        if (streamed_->take(*root_, array.count - 1, element))
+            element = nullptr;
     }
 
     bool Fail(std::string path, int line, std::string message) {
@@ -369,6 +392,7 @@ class SaxWalker {
     const char* read_to_;
     Json* root_ = nullptr;
     JsonFault* fault_ = nullptr;
+    const StreamedArray* streamed_ = nullptr;
     const std::string* target_ = nullptr;
     int target_line_ = 1;
     std::vector<Frame> stack_;
@@ -378,13 +402,18 @@ class SaxWalker {
 
 }  // namespace
 
-int LocatedJson::LineOf(const std::string& path) const {
-    SaxWalker walker(text_, path);
+int LineOf(std::string_view text, const std::string& path) {
+    SaxWalker walker(text, path);
     walker.Walk();
     return walker.target_line();
 }
 
-std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault) {
+int LocatedJson::LineOf(const std::string& path) const {
+    return cpftool::LineOf(text_, path);
+}
+
+std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fault,
+                                            const StreamedArray* streamed) {
     // The parser takes a NUL byte for the end of the text and would ignore
     // whatever follows it.
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
@@ -394,7 +423,7 @@ std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fa
     }
     LocatedJson parsed;
     parsed.text_ = text;
-    SaxWalker walker(parsed.text_, parsed.root_, fault);
+    SaxWalker walker(parsed.text_, parsed.root_, fault, streamed);
     if (!walker.Walk())
         return std::nullopt;
     return parsed;
