@@ -192,14 +192,10 @@ std::vector<std::string> TableNames(const ChoiceTable& table) {
 // through; made for every row, so nothing is copied.
 class KeySet {
   public:
-    KeySet(std::initializer_list<const char*> keys) {
-        for (const char* key : keys)
-            Add(key);
-    }
-    void Add(std::string_view key) {
-        if (!Has(key))
-            keys_.push_back(key);
-    }
+    KeySet(std::initializer_list<const char*> keys) : keys_(keys.begin(), keys.end()) {}
+    // `key` must not be in the set yet.
+    void Add(std::string_view key) { keys_.push_back(key); }
+    std::size_t size() const { return keys_.size(); }
     bool Has(std::string_view key) const {
         return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
     }
@@ -569,14 +565,10 @@ void Builder::ReadFields(const Json& object, const std::string& path,
                          KeySet allowed) const {
     ExpectObject(object, path);
     KeySet reserved_keys{};
-    for (const auto& field : fields) {
-        if (field.reserved) {
-            reserved_keys.Add(field.key);
-            allowed.Add(kReservedKey);
-        } else {
-            allowed.Add(field.key);
-        }
-    }
+    for (const auto& field : fields)
+        (field.reserved ? reserved_keys : allowed).Add(field.key);
+    if (reserved_keys.size() != 0)
+        allowed.Add(kReservedKey);
     CheckKeys(object, path, allowed);
     ChildPaths paths(path);
     for (const auto& field : fields) {
