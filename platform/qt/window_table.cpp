@@ -7,6 +7,7 @@
 //   [SECTION] Creation
 //   [SECTION] Destruction
 //   [SECTION] Creation call
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <unordered_map>
@@ -108,6 +109,32 @@ void PlaceWindow(Window& w, int x, int y, int width, int height, bool client_rec
 
 namespace {
 
+// Makes a top-level widget transient for its owner's window whenever its
+// own window is made, which is when it is first shown. Making it earlier
+// would put a window on the display before the program has placed the
+// dialog: each later move then goes to the display and comes back as an
+// event.
+class TransientForOwner : public QObject {
+  public:
+    TransientForOwner(QWidget* widget, QWidget* owner) : QObject(widget), owner_(owner) {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(object);
+        if (event->type() != QEvent::WinIdChange || !widget->windowHandle())
+            return false;
+        if (owner_) {
+            owner_->winId();
+            widget->windowHandle()->setTransientParent(owner_->windowHandle());
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+};
+
 // A window owned by one on the screen is its dialog: it stays above it and
 // out of the desktop's window list. One whose owner is off the screen stands
 // for the program there, as a window of its own.
@@ -126,12 +153,8 @@ void SetUpTopLevel(Window& w, bool adopted) {
         if (text.empty())
             ShowEmptyTitle(widget);
     };
-    if (owner_on_screen) {
-        widget->winId();
-        QWidget* owner_widget = owner->widget->window();
-        owner_widget->winId();
-        widget->windowHandle()->setTransientParent(owner_widget->windowHandle());
-    }
+    if (owner_on_screen)
+        new TransientForOwner(widget, owner->widget->window());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "support.h"
@@ -284,6 +285,31 @@ TEST_F(WindowTest, StockObjectsIconsAndCursors) {
     EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
     EXPECT_EQ(testing::WidgetOf(window_)->palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+// An owned window reaches the display when it is first shown, where it was
+// placed and transient for its owner; placed earlier, each move would go
+// to the display and come back.
+TEST_F(WindowTest, AnOwnedWindowReachesTheDisplayWhenShownAboveItsOwner) {
+    ShowWindow(window_, SW_SHOWDEFAULT);
+    Drain();
+    const HWND owned = CreateWindowExA(0, kClass, "owned", WS_POPUP | WS_CAPTION, 300, 200, 150,
+                                       100, window_, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    QWidget* widget = testing::WidgetOf(owned);
+    EXPECT_FALSE(widget->testAttribute(Qt::WA_WState_Created));
+    ASSERT_TRUE(MoveWindow(owned, 320, 210, 150, 100, FALSE));
+    EXPECT_FALSE(widget->testAttribute(Qt::WA_WState_Created));
+    ShowWindow(owned, SW_SHOWNORMAL);
+    Drain();
+    ASSERT_NE(widget->windowHandle(), nullptr);
+    EXPECT_EQ(widget->windowHandle()->transientParent(),
+              testing::WidgetOf(window_)->windowHandle());
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(owned, &rect));
+    EXPECT_EQ(rect.left, 320);
+    EXPECT_EQ(rect.top, 210);
+    DestroyWindow(owned);
 }
 
 TEST_F(WindowTest, FocusAndActivation) {
