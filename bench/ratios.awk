@@ -15,7 +15,11 @@ BEGIN {
   goal["CpftoolDump"] = 3
   goal["CpftoolBuild"] = 3
   floor_of["ReadPatternFile"] = "RawRead"
-  floor_of["WritePatternFile"] = "RawWrite"
+  # The save is durable: the file flushed, renamed, and the folder flushed
+  # so that the rename is on the disk too. Its floor does the same; the
+  # write without the folder's flush stands beside it for information.
+  floor_of["WritePatternFile"] = "RawWriteFolderSynced"
+  floor_label["WritePatternFile"] = "raw POSIX, folder flushed"
   floor_of["CpftoolDump"] = "CpftoolDumpFloor"
   floor_of["CpftoolBuild"] = "CpftoolBuildFloor"
   floor_label["CpftoolDump"] = "to_chars into one buffer"
@@ -58,6 +62,9 @@ END {
     } else if (name in floor_of && floor_of[name] in time) {
       row(name, time[name], time[floor_of[name]], unit[name],
         (name in floor_label) ? floor_label[name] : "raw POSIX")
+      if (name == "WritePatternFile" && "RawWrite" in time)
+        row("WritePatternFile, beside no folder flush", time[name], time["RawWrite"], unit[name],
+          "raw POSIX")
     }
   }
   if ("velmark" in start) {
