@@ -63,9 +63,11 @@ std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fa
 bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFault& fault,
                       int code_page = ActiveCodePage());
 
-// The image the JSON `text` describes: parses it, then builds it as above.
-// Returns nullptr and fills `fault` when the text is no JSON or the image is
-// refused.
+// The image the JSON `text` describes, as BuildFromJson would build it from
+// the parsed text, with the same refusal for the same text; but each
+// pattern is read as soon as the text holds it whole, so the whole tree is
+// never held. Returns nullptr and fills `fault` when the text is no JSON or
+// the image is refused.
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page = ActiveCodePage());
 
