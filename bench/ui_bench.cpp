@@ -397,12 +397,17 @@ int Main(int argc, char** argv) {
 
     DirectEditor direct(g_direct_file, g_direct_state);
     g_direct = &direct;
+    // The two dialogs side by side, neither covering any of the other: in
+    // Xvfb the server draws only what shows.
     direct.InitForm();
-    direct.dialog().move(0, 0);
+    direct.dialog().move(1000, 0);
     direct.dialog().show();
 
     testing::RunInNextModalLoop([](HWND dialog) {
         g_editor = dialog;
+        RECT placed;
+        GetWindowRect(dialog, &placed);
+        MoveWindow(dialog, 0, 0, placed.right - placed.left, placed.bottom - placed.top, TRUE);
         benchmark::RunSpecifiedBenchmarks();
         EndDialog(dialog, 0);
     });

@@ -6,12 +6,14 @@
 # lines are a table of the ratios (also in build-bench/results/). Takes
 # a few minutes; scripts/test.sh never runs it.
 #
-#   VELMARK_BENCH_REPETITIONS  Google Benchmark repetitions (default 5)
+#   VELMARK_BENCH_REPETITIONS  Google Benchmark repetitions (default 15)
+#   VELMARK_BENCH_MIN_TIME     seconds each repetition runs at least (default 0.15)
 #   VELMARK_STARTUP_RUNS       start-up runs of each program (default 30)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMARK_BENCH_DIR:-$root/build-bench}"
-repetitions="${VELMARK_BENCH_REPETITIONS:-5}"
+repetitions="${VELMARK_BENCH_REPETITIONS:-15}"
+min_time="${VELMARK_BENCH_MIN_TIME:-0.15}"
 startup_runs="${VELMARK_STARTUP_RUNS:-30}"
 screen=2000x1100x24  # room for both dialogs side by side
 # An X server of its own, on a display number no other run can take.
@@ -27,8 +29,11 @@ cmake --build "$build" -j "$(nproc)" --target velmark file_bench cpftool_bench u
 results="$build/results"
 mkdir -p "$results"
 # Repetitions of all the benchmarks of a program run in a random order, so
-# that a slow spell of the machine falls on the editor and on its floor alike.
-options=(--benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
+# that a slow spell of the machine falls on the editor and on its floor alike;
+# many short ones rather than a few long ones, so that such a spell is shared
+# out more finely.
+options=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
+  --benchmark_enable_random_interleaving=true
   --benchmark_report_aggregates_only=true --benchmark_out_format=csv)
 
 echo "== files and document operations"
