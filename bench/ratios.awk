@@ -1,6 +1,7 @@
 # Prints one table row per figure: the editor's median beside its floor's
-# median, their ratio and the goal it is held against.
-#   awk -v where=offscreen -f ratios.awk RESULTS.csv   (Google Benchmark CSV)
+# median, their ratio and the goal it is held against. Given the results of
+# several runs of one program, a figure is the median of its runs' medians.
+#   awk -v where=offscreen -f ratios.awk RESULTS.csv...   (Google Benchmark CSV)
 #   awk -v where=xvfb -f ratios.awk startup.txt         (bench/startup.sh)
 BEGIN {
   FS = ","
@@ -35,14 +36,30 @@ function row(figure, mine, floor, unit, floor_name) {
   gsub(/"/, "", name)
   sub(/_median$/, "", name)
   sub(/^BM_/, "", name)
-  time[name] = $3
+  if (!(name in runs))
+    order[++n] = name
+  runs[name]++
+  run_time[name, runs[name]] = $3 + 0
   unit[name] = $5
-  order[++n] = name
+}
+# The median of the runs' medians of `name`.
+function median_of_runs(name,    k, i, j, v, swap) {
+  k = runs[name]
+  for (i = 1; i <= k; i++)
+    v[i] = run_time[name, i]
+  for (i = 2; i <= k; i++) {
+    for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
+      swap = v[j]; v[j] = v[j - 1]; v[j - 1] = swap
+    }
+  }
+  return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
 }
 # bench/startup.sh: "startup_ms NAME VALUE" and "peak_rss_mib NAME VALUE"
 /^startup_ms / { split($0, f, " "); start[f[2]] = f[3] }
 /^peak_rss_mib / { split($0, f, " "); rss[f[2]] = f[3] }
 END {
+  for (i = 1; i <= n; i++)
+    time[order[i]] = median_of_runs(order[i])
   # Repetitions run interleaved, so the rows come in no set order: the
   # figures go by name.
   for (i = 2; i <= n; i++) {
