@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -218,19 +217,13 @@ class ChildPaths {
 
     const std::string& Member(std::string_view key) {
         path_.resize(parent_size_);
-        if (parent_size_ != 0)
-            path_ += '.';
-        path_ += key;
+        AppendMember(path_, key);
         return path_;
     }
 
     const std::string& Element(std::size_t index) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
         path_.resize(parent_size_);
-        path_ += '[';
-        path_.append(digits, end);
-        path_ += ']';
+        AppendElement(path_, index);
         return path_;
     }
 

@@ -12,25 +12,33 @@
 
 namespace velmark::cpftool {
 
+void AppendMember(std::string& path, std::string_view key) {
+    if (!path.empty())
+        path += '.';
+    path += key;
+}
+
+void AppendElement(std::string& path, std::size_t index) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    path += '[';
+    path.append(digits, end);
+    path += ']';
+}
+
 std::string MemberPath(std::string_view parent, std::string_view key) {
     std::string path;
     path.reserve(parent.size() + key.size() + 1);
     path += parent;
-    if (!path.empty())
-        path += '.';
-    path += key;
+    AppendMember(path, key);
     return path;
 }
 
 std::string ElementPath(std::string_view parent, std::size_t index) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
     std::string path;
-    path.reserve(parent.size() + static_cast<std::size_t>(end - digits) + 2);
+    path.reserve(parent.size() + 22);
     path += parent;
-    path += '[';
-    path.append(digits, end);
-    path += ']';
+    AppendElement(path, index);
     return path;
 }
 

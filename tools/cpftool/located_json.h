@@ -26,6 +26,9 @@ struct JsonFault {
 std::string MemberPath(std::string_view parent, std::string_view key);
 // The path of element `index` of the array at `parent`.
 std::string ElementPath(std::string_view parent, std::size_t index);
+// The same, appended to `path`, which holds the parent's path.
+void AppendMember(std::string& path, std::string_view key);
+void AppendElement(std::string& path, std::size_t index);
 
 // `path` safe to print: control characters escaped, cut after a line's worth.
 std::string PrintablePath(std::string_view path);
