@@ -36,6 +36,7 @@
 //-----------------------------------------------------------------------------
 
 using BOOL = int;
+using SHORT = std::int16_t;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -72,6 +73,7 @@ struct HICON__;
 struct HCURSOR__;
 struct HBRUSH__;
 struct HGDIOBJ__;
+struct HHOOK__;
 using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
@@ -81,6 +83,7 @@ using HCURSOR = HCURSOR__*;
 using HBRUSH = HBRUSH__*;
 using HGDIOBJ = HGDIOBJ__*;
 using HANDLE = void*;
+using HHOOK = HHOOK__*;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -111,6 +114,8 @@ inline bool IS_INTRESOURCE(LPCSTR p) {
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+// A hook procedure: the hook code, then the hook's own two parameters.
+using HOOKPROC = LRESULT (*)(int code, WPARAM wparam, LPARAM lparam);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Structures
@@ -164,6 +169,23 @@ struct OVERLAPPED {
     HANDLE hEvent;
 };
 using LPOVERLAPPED = OVERLAPPED*;
+
+// 100-nanosecond intervals since 1 January 1601 (UTC), in two halves.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+// What GetFileAttributesExA tells with GetFileExInfoStandard.
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel };
 using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD dwErrorCode, DWORD dwNumberOfBytesTransfered,
                                                  LPOVERLAPPED lpOverlapped);
 
@@ -387,10 +409,15 @@ inline constexpr UINT MB_YESNO = 0x4;
 inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+// Which button is the default (and has the focus when the box opens).
+inline constexpr UINT MB_DEFBUTTON1 = 0x000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFMASK = 0xF00;
 
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
@@ -402,6 +429,13 @@ inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
+
+// Message-filter hooks: called with the messages of the thread's dialog
+// boxes and message boxes (code MSGF_DIALOGBOX, lparam the MSG) before the
+// dialog manager or the target window sees them; a nonzero result keeps the
+// message from both.
+inline constexpr int WH_MSGFILTER = -1;
+inline constexpr int MSGF_DIALOGBOX = 0;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Files, mappings, waits, errors
@@ -557,6 +591,18 @@ BOOL WINAPI GetWindowRect(HWND hwnd, RECT* rect);
 BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect);
 HWND WINAPI GetDesktopWindow();
 BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Whether `child` is a child window of `parent`, or a child of a child.
+BOOL WINAPI IsChild(HWND parent, HWND child);
+// The state of a key as of the input message read last: the high bit (a
+// negative result) while it is down. This layer knows VK_SHIFT, VK_CONTROL
+// and VK_MENU, and the key of that message.
+SHORT WINAPI GetKeyState(int virtual_key);
+// Only WH_MSGFILTER hooks of the calling thread (`thread_id` its own, or 0
+// taken as its own); null for any other kind.
+HHOOK WINAPI SetWindowsHookExA(int hook_kind, HOOKPROC proc, HINSTANCE module, DWORD thread_id);
+BOOL WINAPI UnhookWindowsHookEx(HHOOK hook);
+// Passes the hook's call on to the hooks installed before it; 0 when none is left.
+LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
 
@@ -629,6 +675,10 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // FILE_ATTRIBUTE_NORMAL for a file; INVALID_FILE_ATTRIBUTES on failure, with
 // the reason in GetLastError().
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
+// GetFileExInfoStandard only: fills a WIN32_FILE_ATTRIBUTE_DATA (attributes
+// as GetFileAttributesA gives them, times and size) and returns nonzero;
+// 0 on failure, with the reason in GetLastError().
+BOOL WINAPI GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information);
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR path);
 
@@ -655,6 +705,7 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD
 DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR module_name);
 DWORD WINAPI GetCurrentProcessId();
+DWORD WINAPI GetCurrentThreadId();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Program entry

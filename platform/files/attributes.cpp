@@ -1,22 +1,68 @@
-// What kind of thing a name stands for.
+// What kind of thing a name stands for, and its times and size.
 #include <sys/stat.h>
+
+#include <cstdint>
 
 #include "platform/files/kernel_errors.h"
 
 using namespace velmark::kernel;
 
-DWORD WINAPI GetFileAttributesA(LPCSTR name) {
-    struct stat info {};
+namespace {
+
+// Follows links, as the platform's calls follow reparse points to files.
+bool StatPath(LPCSTR name, struct stat& info) {
     if (name == nullptr) {
         Fail(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
+        return false;
     }
     if (::stat(name, &info) != 0) {
         FailWithErrnoForPath(name);
-        return INVALID_FILE_ATTRIBUTES;
+        return false;
     }
+    return true;
+}
+
+DWORD AttributesOf(const struct stat& info) {
     if (S_ISDIR(info.st_mode)) {
         return FILE_ATTRIBUTE_DIRECTORY;
     }
     return S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
+}
+
+// 1601-01-01 to 1970-01-01 in 100-nanosecond intervals.
+constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
+
+FILETIME FileTimeOf(const struct timespec& time) {
+    const std::uint64_t ticks = kUnixEpochAsFileTime +
+                                static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL +
+                                static_cast<std::uint64_t>(time.tv_nsec) / 100;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+}  // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR name) {
+    struct stat info {};
+    return StatPath(name, info) ? AttributesOf(info) : INVALID_FILE_ATTRIBUTES;
+}
+
+// POSIX keeps no creation time: the time of the last status change stands in.
+BOOL WINAPI GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+    if (level != GetFileExInfoStandard || information == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat info {};
+    if (!StatPath(name, info)) {
+        return FALSE;
+    }
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    data->dwFileAttributes = AttributesOf(info);
+    data->ftCreationTime = FileTimeOf(info.st_ctim);
+    data->ftLastAccessTime = FileTimeOf(info.st_atim);
+    data->ftLastWriteTime = FileTimeOf(info.st_mtim);
+    const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }

@@ -94,3 +94,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR module_name) {
 DWORD WINAPI GetCurrentProcessId() {
     return static_cast<DWORD>(::getpid());
 }
+
+// One thread runs the program's windows: the process's id names it.
+DWORD WINAPI GetCurrentThreadId() {
+    return static_cast<DWORD>(::getpid());
+}

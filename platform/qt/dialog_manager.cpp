@@ -181,6 +181,28 @@ bool IsArrowKey(int key) {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
+// A key that goes straight to a control's widget is first offered, as the
+// key message it stands for, to the message-filter hooks, which the
+// platform calls for every key of a dialog; true when one of them took it,
+// and the control never sees the key.
+bool OfferedKeyTaken(HWND control, const QKeyEvent& key, bool down) {
+    const int vk = VirtualKeyOf(key.key());
+    if (vk == 0 || !HasMessageFilters())
+        return false;
+    NoteKeyInput(vk, down, key.modifiers());
+    const bool system = (key.modifiers() & Qt::AltModifier) != 0;
+    // Repeat count 1; bit 29 says Alt is held, bits 30 and 31 that the key goes up.
+    LPARAM lparam = 1;
+    if (system)
+        lparam |= LPARAM{1} << 29;
+    if (!down)
+        lparam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    const UINT message =
+        system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    const MSG msg{control, message, static_cast<WPARAM>(vk), lparam, 0, POINT{0, 0}};
+    return OfferToMessageFilters(msg, MSGF_DIALOGBOX);
+}
+
 class DialogKeyFilter : public QObject {
   public:
     using QObject::QObject;
@@ -207,7 +229,7 @@ class DialogKeyFilter : public QObject {
                               IsMnemonicKey(VirtualKeyOf(key->key()), key->modifiers()) &&
                               ButtonWithMnemonic(RootOf(control), VirtualKeyOf(key->key())));
         if (!handled)
-            return false;
+            return OfferedKeyTaken(control, *key, down);
         if (!key->isAutoRepeat() || down)
             TranslateKeyEvent(control, key, down);
         return true;

@@ -252,7 +252,9 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
         ShowWindow(dialog, SW_SHOW);
     RunModalLoop(
         dialog, [dialog] { return !StateOf(dialog) || StateOf(dialog)->ended; },
-        [dialog](const MSG& msg) { return HandleDialogMessage(dialog, msg); });
+        [dialog](const MSG& msg) {
+            return OfferToMessageFilters(msg, MSGF_DIALOGBOX) || HandleDialogMessage(dialog, msg);
+        });
     const DialogState* state = StateOf(dialog);
     const INT_PTR result = state && state->ended ? state->result : -1;
     // The owner comes back before the dialog goes, so the activation returns

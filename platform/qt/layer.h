@@ -270,6 +270,14 @@ bool MenuKeyAlone();
 // The keyboard modifiers of the key message taken last from the queue.
 Qt::KeyboardModifiers LastKeyModifiers();
 void InstallDialogKeyFilter();
+// The key message read last, for GetKeyState.
+void NoteKeyInput(int vk, bool down, Qt::KeyboardModifiers modifiers);
+// Offers a message to the thread's WH_MSGFILTER hooks with `code` (for
+// example MSGF_DIALOGBOX); true when one of them took it.
+bool OfferToMessageFilters(const MSG& msg, int code);
+bool HasMessageFilters();
+// Forgets every hook (tests).
+void RemoveAllHooks();
 void InstallActivationWatch();
 
 //-----------------------------------------------------------------------------

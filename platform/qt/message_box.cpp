@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/qt/dialog_manager.h"
 #include "platform/qt/layer.h"
 #include "resources/dialog_templates.h"
 
@@ -61,6 +62,11 @@ int ButtonCount(const ButtonSet& set) {
     return set.ids[1] ? 2 : 1;
 }
 
+// MB_DEFBUTTON2 makes the second button the default, where there is one.
+int DefaultButtonIndex(UINT type, const ButtonSet& set) {
+    return (type & MB_DEFMASK) == MB_DEFBUTTON2 && ButtonCount(set) > 1 ? 1 : 0;
+}
+
 // The text's size in dialog units, rounded up: each of its lines on one
 // line where the widest fits a box of at most half the screen's width, else
 // wrapped at that width. The label that shows it lays it out the same way.
@@ -78,8 +84,8 @@ QSize TextSize(const QString& text) {
                  (need.height() * 8 + base.height() - 1) / base.height());
 }
 
-// An internal template: the text above a centred row of buttons, the first
-// of them the default.
+// An internal template: the text above a centred row of buttons, one of
+// them the default.
 struct MessageBoxTemplate {
     std::vector<resources::DialogItemTemplate> items;
     resources::DialogTemplate header{};
@@ -87,7 +93,7 @@ struct MessageBoxTemplate {
 
 // `shown` is the text as it appears; `text` the same in the ANSI code page.
 void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text,
-                   const char* caption, const ButtonSet& set) {
+                   const char* caption, const ButtonSet& set, int default_index) {
     const QSize text_size = TextSize(shown);
     const int n = ButtonCount(set);
     const int row = n * kButtonWidth + (n - 1) * kButtonGap;
@@ -99,7 +105,8 @@ void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text
     for (int i = 0; i < n; ++i) {
         const int x = (width - row) / 2 + i * (kButtonWidth + kButtonGap);
         t.items.push_back({i + 2, set.ids[static_cast<std::size_t>(i)], "button", 0,
-                           kButtonStyle | (i == 0 ? BS_DEFPUSHBUTTON | WS_GROUP : BS_PUSHBUTTON),
+                           kButtonStyle | (i == 0 ? WS_GROUP : 0) |
+                               (i == default_index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                            static_cast<short>(x), static_cast<short>(buttons_y), kButtonWidth,
                            kButtonHeight, ButtonText(set.ids[static_cast<std::size_t>(i)])});
     }
@@ -122,6 +129,7 @@ void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text
 
 struct BoxParams {
     const ButtonSet* set;
+    int default_id;
     const QString* wide_text;  // null: the template's ANSI text is shown
 };
 
@@ -143,6 +151,11 @@ INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         w->user_data = reinterpret_cast<LPARAM>(params->set);
         if (params->wide_text)
             ShowWideText(*w, *params->wide_text);
+        // The keyboard starts on the default button, as Enter would press it.
+        if (params->default_id != params->set->ids[0]) {
+            FocusDialogControl(GetDlgItem(dialog, params->default_id));
+            return FALSE;
+        }
         return TRUE;
     }
     if (message != WM_COMMAND)
@@ -160,8 +173,10 @@ int RunMessageBox(HWND owner, const QString& shown, const char* text, const char
                   UINT type, bool wide) {
     const ButtonSet& set = ButtonSetOf(type);
     MessageBoxTemplate t;
-    BuildTemplate(t, shown, text, caption, set);
-    const BoxParams params{&set, wide ? &shown : nullptr};
+    const int default_index = DefaultButtonIndex(type, set);
+    BuildTemplate(t, shown, text, caption, set, default_index);
+    const BoxParams params{&set, set.ids[static_cast<std::size_t>(default_index)],
+                           wide ? &shown : nullptr};
     const INT_PTR result = RunDialogTemplate(t.header, nullptr, owner, MessageBoxProc,
                                              reinterpret_cast<LPARAM>(&params));
     return result < 0 ? 0 : static_cast<int>(result);

@@ -98,8 +98,11 @@ bool TakePosted(const Filter& f, MSG* msg, bool remove) {
             continue;
         *msg = it->msg;
         if (remove) {
-            if (IsKeyMessage(it->msg.message))
+            if (IsKeyMessage(it->msg.message)) {
                 q.last_key = *it;
+                const bool down = it->msg.message == WM_KEYDOWN || it->msg.message == WM_SYSKEYDOWN;
+                NoteKeyInput(static_cast<int>(it->msg.wParam), down, it->modifiers);
+            }
             q.posted.erase(it);
         }
         return true;

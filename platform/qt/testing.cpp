@@ -47,6 +47,7 @@ void AbandonModalLoops() {
 
 void ResetLayer() {
     win::ClearModalHooks();
+    win::RemoveAllHooks();
     win::EnsureBuiltinClasses();
     win::RemoveClass(TRACKBAR_CLASSA);
     win::ForgetLastFileDialogFolder();
