@@ -1,13 +1,18 @@
 #include "editor/editor_dialog.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
+#include "editor/document_status.h"
+#include "editor/edit_history.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "editor/load_save.h"
+#include "editor/shortcuts.h"
+#include "editor/undo_redo.h"
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
 #include "shell/dialog_utils/dialog_utils.h"
@@ -24,7 +29,7 @@ struct CommandEntry {
     void (*run)(HWND dialog);
 };
 
-constexpr std::array<CommandEntry, 14> kCommands = {{
+constexpr std::array<CommandEntry, 16> kCommands = {{
     {ids::kSave, SaveDocument},
     {ids::kLoad, LoadDocument},
     {ids::kPatternName, RenamePattern},
@@ -39,7 +44,18 @@ constexpr std::array<CommandEntry, 14> kCommands = {{
     {ids::kCommandInsert, InsertCommand},
     {ids::kPatternInsert, InsertPattern},
     {ids::kCommandDelete, DeleteCommand},
+    {kUndoCommand, UndoLastChange},
+    {kRedoCommand, RedoNextChange},
 }};
+
+bool IsCommand(int id) {
+    for (const CommandEntry& command : kCommands) {
+        if (command.id == id) {
+            return true;
+        }
+    }
+    return id == IDOK || id == IDCANCEL;
+}
 
 // Posted to itself by the dialog at creation when files wait to be opened,
 // so that they open once the dialog is on screen and a message about them
@@ -67,6 +83,10 @@ void OpenStartFiles(HWND dialog) {
 INT_PTR OnInitDialog(HWND dialog) {
     SetWindowTextA(dialog, kProgramTitle);
     InitEditorForm(dialog);
+    TheEditHistory().Reset(TheDocument());
+    NoteStartingDocument(TheDocument());
+    NoteWholeFormStoredOrShown();
+    InstallShortcuts(dialog);
     CenterWindowOnDesktop(dialog);
     SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
     if (!StartFiles().empty()) {
@@ -109,19 +129,41 @@ void OnSelectionChange(HWND dialog, int control) {
     ShowCommandInForm(dialog);
 }
 
+bool Unsaved(HWND dialog) {
+    return HasUnsavedChanges(TheDocument()) || FormHoldsUnstoredChanges(dialog);
+}
+
+// While there are unsaved changes the question says so, and No is the
+// default, so that Enter, Enter does not end the session.
 INT_PTR ConfirmExit(HWND dialog) {
-    if (MessageBoxA(dialog, kExitQuestion, kExitCaption, MB_YESNO) == IDNO) {
+    const bool unsaved = Unsaved(dialog);
+    const int answer =
+        unsaved ? MessageBoxA(dialog, kUnsavedExitQuestion, kExitCaption, MB_YESNO | MB_DEFBUTTON2)
+                : MessageBoxA(dialog, kExitQuestion, kExitCaption, MB_YESNO);
+    if (answer == IDNO) {
         return FALSE;
     }
+    RemoveShortcuts();
     KillTimer(dialog, kStatusTimer);
     EndDialog(dialog, 1);
     return TRUE;
+}
+
+// What the user changes in a number box or a check box stays in the form;
+// the same notifications that a show causes arrive inside a handler.
+void NoteUserInput(WPARAM wparam, LPARAM lparam) {
+    const WORD code = HIWORD(wparam);
+    const int id = LOWORD(wparam);
+    if (code == EN_CHANGE || (code == BN_CLICKED && lparam != 0 && !IsCommand(id))) {
+        NoteFormTouched();
+    }
 }
 
 INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
     const int id = LOWORD(wparam);
     if (HIWORD(wparam) == kSelectionChanged) {
         OnSelectionChange(dialog, id);
+        NoteWholeFormStoredOrShown();
     }
     if (id == IDOK || id == IDCANCEL) {
         return ConfirmExit(dialog);
@@ -132,7 +174,45 @@ INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
             break;
         }
     }
+    if (id == ids::kSave) {
+        NoteWholeFormStoredOrShown();
+    }
     return FALSE;
+}
+
+// The title shows the file's name and whether there are unsaved changes;
+// it is only set when that changes.
+void ShowTitle(HWND dialog) {
+    const std::string title = WindowTitle(TheEditorState().current_file_name, Unsaved(dialog));
+    char shown[kFileNameSize + 64] = {};
+    GetWindowTextA(dialog, shown, sizeof shown);
+    if (title != shown) {
+        SetWindowTextA(dialog, title.c_str());
+    }
+}
+
+// Counts the handlers running: only a message that arrives while none runs
+// comes from the user (or the platform); the rest are caused by a handler.
+int g_handlers_running = 0;
+
+struct HandlerScope {
+    HandlerScope() { ++g_handlers_running; }
+    ~HandlerScope() { --g_handlers_running; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+// After each thing the user does: what it changed becomes one step of the
+// history, made where the form stood when it began.
+template <typename Handler>
+INT_PTR AsOneStep(HWND dialog, Handler handle) {
+    const EditPlace place = CurrentPlace();
+    const INT_PTR result = handle();
+    TheEditHistory().Record(TheDocument(), place);
+    if (IsWindow(dialog)) {
+        ShowTitle(dialog);
+    }
+    return result;
 }
 
 }  // namespace
@@ -142,19 +222,35 @@ void OpenAtStart(std::vector<std::string> files) {
 }
 
 INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    const bool from_user = g_handlers_running == 0;
+    const HandlerScope scope;
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog(dialog);
         case WM_COMMAND:
-            return OnCommand(dialog, wparam);
+            if (!from_user) {
+                return OnCommand(dialog, wparam);
+            }
+            NoteUserInput(wparam, lparam);
+            return AsOneStep(dialog, [&] { return OnCommand(dialog, wparam); });
         case WM_TIMER:
             ShowStatusLabel(dialog);
             return TRUE;
         case WM_HSCROLL:
-            return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+            if (!from_user) {
+                return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+            }
+            return AsOneStep(dialog, [&] {
+                return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+            });
         case kOpenStartFiles:
-            OpenStartFiles(dialog);
-            return TRUE;
+            return AsOneStep(dialog, [&] {
+                OpenStartFiles(dialog);
+                return TRUE;
+            });
+        case WM_DESTROY:
+            RemoveShortcuts();
+            return FALSE;
         default:
             return FALSE;
     }

@@ -16,6 +16,10 @@ inline constexpr UINT kStatusTimerPeriodMs = 1000;
 // The exit question.
 inline constexpr char kExitQuestion[] = "Do you want to exit?";
 inline constexpr char kExitCaption[] = "Quit";
+// The exit question while the document differs from the bytes last loaded
+// or saved, or the form holds values not yet stored.
+inline constexpr char kUnsavedExitQuestion[] =
+    "There are changes that have not been saved. Do you want to exit?";
 
 // The pattern files named on the command line, for the editor to open once
 // its dialog is up: one is loaded as a confirmed LOAD would load it (a

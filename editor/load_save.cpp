@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/pattern_file.h"
+#include "editor/document_status.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
@@ -121,6 +122,20 @@ void ReportLoadFailure(HWND dialog, const char* path, const FileFailure& failure
                   "Nothing has been changed.");
 }
 
+// Asked before a save replaces the file last loaded or saved when another
+// program (or another editor) has changed it since; No keeps both the file
+// and the editor as they were.
+bool ConfirmReplacingChangedFile(HWND dialog, const char* path) {
+    const std::string text = std::string(
+                                 "This pattern file has been changed by another program "
+                                 "since it was loaded or saved here:\n\n") +
+                             path +
+                             "\n\nDo you want to replace it with the patterns of this editor? "
+                             "What the other program wrote will be lost.";
+    return MessageBoxW(dialog, Wide(text).c_str(), Wide(kProgramTitle).c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
     ReportFailure(dialog, "The pattern file could not be saved.", path, failure,
                   failure.file_changed
@@ -221,10 +236,13 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
         ReportLoadFailure(dialog, path, kPathTooLong);
         return;
     }
+    // Looked at before it is read: a change made meanwhile is noticed at the next save.
+    const FileOnDisk file_on_disk = LookAtFile(path);
     if (const FileResult result = ReadPatternFile(path); !result.ok) {
         ReportLoadFailure(dialog, path, result.failure);
         return;
     }
+    NoteLoadedOrSaved(TheDocument(), path, file_on_disk);
     std::strcpy(TheEditorState().current_file_name, path);
     FillPatternList(dialog);
     FillCommandList(dialog);
@@ -244,10 +262,15 @@ void SaveDocument(HWND dialog) {
         ReportSaveFailure(dialog, path, kPathTooLong);
         return;
     }
+    if (ChangedOnDisk(path) && !ConfirmReplacingChangedFile(dialog, path)) {
+        return;
+    }
     std::strcpy(TheEditorState().current_file_name, path);
     if (const FileResult result = WritePatternFile(path); !result.ok) {
         ReportSaveFailure(dialog, path, result.failure);
+        return;
     }
+    NoteLoadedOrSaved(TheDocument(), path, LookAtFile(path));
 }
 
 }  // namespace velmark

@@ -1,5 +1,7 @@
 // The editor dialog's event handling: what each event stores before it
 // acts, and the exit question.
+#include "editor/editor_dialog.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -150,7 +152,8 @@ TEST_F(EditorDialogTest, EveryWayOutAsksBeforeClosing) {
         for (const MessageBoxSeen* seen : {&declined, &accepted}) {
             EXPECT_TRUE(seen->shown);
             EXPECT_EQ(seen->caption, "Quit");
-            EXPECT_EQ(seen->text, "Do you want to exit?");
+            // The typed 9 waits in the form: the question says so.
+            EXPECT_EQ(seen->text, kUnsavedExitQuestion);
         }
         EXPECT_EQ(after_no, image);
         EXPECT_EQ(ImageOf(TheDocument()), image);  // nothing stored on the way out

@@ -68,7 +68,9 @@ INT_PTR RunEditor(const std::function<void(HWND dialog)>& steps, bool close) {
         MessageBoxSeen question;
         AnswerNextMessageBox(IDYES, &question);
         ClickButton(dialog, ids::kClose);
-        EXPECT_EQ(question.text, "Do you want to exit?");
+        // Steps that leave unsaved changes get the longer question; Yes ends both.
+        EXPECT_TRUE(question.text == kExitQuestion || question.text == kUnsavedExitQuestion)
+            << question.text;
     });
     return RunModalDialog(Owner(), ids::kEditorDialog, EditorDialogProc);
 }

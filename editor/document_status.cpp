@@ -1,0 +1,103 @@
+#include "editor/document_status.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "fileio/file_ops.h"
+#include "resources/program_title.h"
+
+namespace velmark {
+namespace {
+
+struct SavedState {
+    std::vector<std::byte> image;  // the bytes last loaded or saved
+    std::string path;              // empty before any load or save
+    FileOnDisk file;
+};
+
+SavedState& Saved() {
+    static SavedState saved;
+    return saved;
+}
+
+std::vector<std::byte> Copy(const PatternFile& file) {
+    const auto image = ImageBytes(file);
+    return std::vector<std::byte>(image.begin(), image.end());
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// The file's bytes equal the first `size` bytes of the image last loaded or
+// saved (a shorter file filled only the start). A file that cannot be read
+// counts as equal.
+bool SameBytes(const char* path, DWORD size, const std::vector<std::byte>& image) {
+    if (size > image.size()) {
+        return false;
+    }
+    const HANDLE file = OpenFileForRead(path);
+    if (file == nullptr) {
+        return true;
+    }
+    const auto bytes = std::make_unique_for_overwrite<std::byte[]>(size + 1);
+    const std::uint32_t count = ReadFileBytes(file, bytes.get(), size);
+    CloseFileHandle(file);
+    return count != size || std::equal(bytes.get(), bytes.get() + size, image.begin());
+}
+
+}  // namespace
+
+void NoteStartingDocument(const PatternFile& file) {
+    Saved() = SavedState{Copy(file), std::string(), FileOnDisk{}};
+}
+
+FileOnDisk LookAtFile(const char* path) {
+    FileOnDisk file;
+    file.known = GetFileAttributesExA(path, GetFileExInfoStandard, &file.data) != 0;
+    return file;
+}
+
+void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDisk& file_on_disk) {
+    Saved() = SavedState{Copy(file), path, file_on_disk};
+}
+
+bool HasUnsavedChanges(const PatternFile& file) {
+    const auto image = ImageBytes(file);
+    return !std::equal(image.begin(), image.end(), Saved().image.begin(), Saved().image.end());
+}
+
+bool ChangedOnDisk(const char* path) {
+    const SavedState& saved = Saved();
+    if (!saved.file.known || saved.path != path) {
+        return false;
+    }
+    const FileOnDisk now = LookAtFile(path);
+    if (!now.known) {
+        return false;
+    }
+    const WIN32_FILE_ATTRIBUTE_DATA& then = saved.file.data;
+    if (now.data.nFileSizeHigh != then.nFileSizeHigh ||
+        now.data.nFileSizeLow != then.nFileSizeLow ||
+        !SameTime(now.data.ftLastWriteTime, then.ftLastWriteTime)) {
+        return true;
+    }
+    return !SameBytes(path, now.data.nFileSizeLow, saved.image);
+}
+
+std::string WindowTitle(const char* path, bool unsaved) {
+    if (path == nullptr || path[0] == '\0') {
+        return kProgramTitle;
+    }
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\') {
+            name = c + 1;
+        }
+    }
+    return std::string(name) + (unsaved ? "*" : "") + " - " + kProgramTitle;
+}
+
+}  // namespace velmark

@@ -1,0 +1,44 @@
+// What the editor knows about the document beside its bytes: whether it
+// differs from the bytes last loaded or saved, whether the file they came
+// from or went to has been changed on disk since, and the window title that
+// says both the file's name and whether there are unsaved changes.
+#pragma once
+
+#include <string>
+
+#include "document/pattern_file.h"
+#include "platform/win32.h"
+
+namespace velmark {
+
+// The document as it is when the editor starts: no file, and these bytes
+// count as unchanged.
+void NoteStartingDocument(const PatternFile& file);
+
+// After a confirmed load or save of `path`: these bytes are now the ones
+// that count as saved, and `file_on_disk` (taken before the file was read
+// or after it was written) is what the file is known to be. A failed
+// GetFileAttributesExA gives a file that is not known, so no change to it
+// is noticed.
+struct FileOnDisk {
+    bool known = false;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+};
+FileOnDisk LookAtFile(const char* path);
+void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDisk& file_on_disk);
+
+// True when the document differs from the bytes last loaded or saved.
+bool HasUnsavedChanges(const PatternFile& file);
+
+// True when `path` is the file last loaded or saved and another program has
+// changed it since: its size, its time of last writing or its bytes differ
+// from what they were. A file that is gone, or that cannot be looked at,
+// counts as unchanged: the save will write it or say why it cannot.
+bool ChangedOnDisk(const char* path);
+
+// "boss.cpf* - Velmark English": the name of the file last loaded or saved
+// (from `path`, a full path) and a star while there are unsaved changes;
+// the program title alone before any file has been loaded or saved.
+std::string WindowTitle(const char* path, bool unsaved);
+
+}  // namespace velmark

@@ -1,0 +1,104 @@
+#include "editor/edit_history.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmark {
+namespace {
+
+std::span<const std::byte> Bytes(const PatternFile& file) {
+    return ImageBytes(file);
+}
+
+}  // namespace
+
+EditHistory::EditHistory(std::size_t byte_bound) : byte_bound_(byte_bound) {}
+
+void EditHistory::Reset(const PatternFile& file) {
+    const auto image = Bytes(file);
+    seen_.assign(image.begin(), image.end());
+    steps_.clear();
+    done_ = 0;
+    bytes_ = 0;
+}
+
+bool EditHistory::Record(const PatternFile& file, EditPlace place) {
+    const auto image = Bytes(file);
+    if (seen_.size() != image.size()) {
+        Reset(file);
+        return false;
+    }
+    const auto first = std::mismatch(seen_.begin(), seen_.end(), image.begin());
+    if (first.first == seen_.end()) {
+        return false;
+    }
+    const auto last = std::mismatch(seen_.rbegin(), seen_.rend(), image.rbegin());
+    const auto begin = static_cast<std::size_t>(first.first - seen_.begin());
+    const auto end = static_cast<std::size_t>(seen_.rend() - last.first);
+    Step step{static_cast<std::uint32_t>(begin),
+              std::vector<std::byte>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     seen_.begin() + static_cast<std::ptrdiff_t>(end)),
+              std::vector<std::byte>(image.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     image.begin() + static_cast<std::ptrdiff_t>(end)),
+              place};
+    std::copy(step.after.begin(), step.after.end(),
+              seen_.begin() + static_cast<std::ptrdiff_t>(begin));
+    DropRedoSteps();
+    bytes_ += SizeOf(step);
+    steps_.push_back(std::move(step));
+    ++done_;
+    KeepWithinBound();
+    return true;
+}
+
+std::optional<EditPlace> EditHistory::Undo(PatternFile& file) {
+    if (done_ == 0) {
+        return std::nullopt;
+    }
+    const Step& step = steps_[--done_];
+    Apply(file, step.offset, step.before);
+    return step.place;
+}
+
+std::optional<EditPlace> EditHistory::Redo(PatternFile& file) {
+    if (done_ == steps_.size()) {
+        return std::nullopt;
+    }
+    const Step& step = steps_[done_++];
+    Apply(file, step.offset, step.after);
+    return step.place;
+}
+
+std::size_t EditHistory::SizeOf(const Step& step) {
+    return sizeof(Step) + step.before.size() + step.after.size();
+}
+
+void EditHistory::Apply(PatternFile& file, std::uint32_t offset,
+                        const std::vector<std::byte>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), seen_.begin() + offset);
+    // The document takes the whole image the history now sees: a change
+    // left out of it (Record not called) cannot leave a mixed image.
+    ReplaceFromBytes(file, seen_.data(), seen_.size());
+}
+
+void EditHistory::DropRedoSteps() {
+    while (steps_.size() > done_) {
+        bytes_ -= SizeOf(steps_.back());
+        steps_.pop_back();
+    }
+}
+
+void EditHistory::KeepWithinBound() {
+    while (bytes_ > byte_bound_ && steps_.size() > 1) {
+        bytes_ -= SizeOf(steps_.front());
+        steps_.pop_front();
+        --done_;
+    }
+}
+
+EditHistory& TheEditHistory() {
+    static EditHistory history;
+    return history;
+}
+
+}  // namespace velmark

@@ -1,0 +1,81 @@
+// The undo history of the document: every change as the bytes it replaced
+// and the bytes it wrote, and where the user made it.
+//
+// The history keeps a copy of the image as it was when it last looked. A
+// caller lets it look (Record) after each thing the user does; whatever
+// bytes changed since then become one step, however the change was made.
+// So a command needs to know nothing of the history, and a command that
+// changes nothing adds no step. Undo and Redo put one step's bytes back and
+// say where it was made, for the form to show it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "document/pattern_file.h"
+
+namespace velmark {
+
+// The pattern and the row the form showed when a change was made.
+struct EditPlace {
+    std::int32_t pattern;
+    std::int32_t row;
+};
+
+class EditHistory {
+  public:
+    // What the steps may hold together, their bookkeeping included. A step
+    // holds the changed stretch of the image twice (before and after): a
+    // stored row takes about 200 bytes, a loaded file at most 387 KB, so
+    // this keeps at least 170 loads or whole-image changes and hundreds of
+    // thousands of field edits. The oldest steps go first; the newest one
+    // always stays.
+    static constexpr std::size_t kByteBound = std::size_t{64} << 20;
+
+    explicit EditHistory(std::size_t byte_bound = kByteBound);
+
+    // Forgets every step; `file` is the image from which changes count.
+    void Reset(const PatternFile& file);
+
+    // Makes whatever changed in `file` since the history last looked one
+    // step, made at `place`, and drops the steps that could be redone.
+    // Returns false when nothing changed.
+    bool Record(const PatternFile& file, EditPlace place);
+
+    // Puts back the bytes of the last step done (Undo) or of the next one
+    // undone (Redo) and returns where it was made; nothing when there is
+    // none. Call Record first, so that no change is left out of the history.
+    std::optional<EditPlace> Undo(PatternFile& file);
+    std::optional<EditPlace> Redo(PatternFile& file);
+
+    std::size_t UndoCount() const { return done_; }
+    std::size_t RedoCount() const { return steps_.size() - done_; }
+    std::size_t ByteCount() const { return bytes_; }
+
+  private:
+    struct Step {
+        std::uint32_t offset;
+        std::vector<std::byte> before;
+        std::vector<std::byte> after;
+        EditPlace place;
+    };
+
+    static std::size_t SizeOf(const Step& step);
+    void Apply(PatternFile& file, std::uint32_t offset, const std::vector<std::byte>& bytes);
+    void DropRedoSteps();
+    void KeepWithinBound();
+
+    std::size_t byte_bound_;
+    std::vector<std::byte> seen_;  // the image as the history last saw it
+    std::deque<Step> steps_;
+    std::size_t done_ = 0;  // steps_[0, done_) are done, the rest undone
+    std::size_t bytes_ = 0;
+};
+
+// The editor's one history.
+EditHistory& TheEditHistory();
+
+}  // namespace velmark

@@ -1,0 +1,40 @@
+// Undo and redo of the document, and the form's values that wait to be
+// stored.
+//
+// The form is not bound live: what the user types into a number box or
+// ticks in a check box reaches the document only when something stores the
+// form. Undo and redo first store such values, so that typing is a step of
+// its own, the one that Ctrl+Z takes back first. After an undo or a redo the
+// lists and the form show the pattern and row where the step was made.
+#pragma once
+
+#include "editor/edit_history.h"
+#include "platform/win32.h"
+
+namespace velmark {
+
+// The place the form shows now.
+EditPlace CurrentPlace();
+
+// The user changed a number box's text or a check box (a notification that
+// reached the dialog from the user, not from a show): the form may now hold
+// values that are not stored. Stores of the whole form and shows of the
+// whole document clear the mark.
+void NoteFormTouched();
+void NoteWholeFormStoredOrShown();
+
+// True when storing the form now would change the document. Neither the
+// document nor the form changes.
+bool FormHoldsUnstoredChanges(HWND dialog);
+
+// Stores the form's waiting values as a step of their own, made at the
+// current place; nothing when there are none.
+void StoreWaitingValues(HWND dialog);
+
+// Ctrl+Z and Ctrl+Y: waiting values are stored first; then the last step
+// is undone, or the next undone step redone, and shown selected. Nothing
+// happens when there is no such step.
+void UndoLastChange(HWND dialog);
+void RedoNextChange(HWND dialog);
+
+}  // namespace velmark
