@@ -22,11 +22,22 @@ void EditHistory::Reset(const PatternFile& file) {
     bytes_ = 0;
 }
 
-bool EditHistory::Record(const PatternFile& file, EditPlace place) {
+bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
     const auto image = Bytes(file);
     if (seen_.size() != image.size()) {
         Reset(file);
         return false;
+    }
+    if (series != 0 && done_ == steps_.size() && done_ > 0) {
+        const Step& last = steps_.back();
+        if (last.series == series && last.place.pattern == place.pattern &&
+            last.place.row == place.row) {
+            // Taken back here and made again below, together with this change.
+            std::copy(last.before.begin(), last.before.end(), seen_.begin() + last.offset);
+            bytes_ -= SizeOf(last);
+            steps_.pop_back();
+            --done_;
+        }
     }
     const auto first = std::mismatch(seen_.begin(), seen_.end(), image.begin());
     if (first.first == seen_.end()) {
@@ -40,7 +51,7 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place) {
                                      seen_.begin() + static_cast<std::ptrdiff_t>(end)),
               std::vector<std::byte>(image.begin() + static_cast<std::ptrdiff_t>(begin),
                                      image.begin() + static_cast<std::ptrdiff_t>(end)),
-              place};
+              place, series};
     std::copy(step.after.begin(), step.after.end(),
               seen_.begin() + static_cast<std::ptrdiff_t>(begin));
     DropRedoSteps();

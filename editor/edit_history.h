@@ -42,8 +42,10 @@ class EditHistory {
 
     // Makes whatever changed in `file` since the history last looked one
     // step, made at `place`, and drops the steps that could be redone.
-    // Returns false when nothing changed.
-    bool Record(const PatternFile& file, EditPlace place);
+    // Returns false when nothing changed. A nonzero `series` joins the change
+    // to the last step when that one is of the same series, at the same
+    // place, and was not undone: the movements of one trackbar are one step.
+    bool Record(const PatternFile& file, EditPlace place, int series = 0);
 
     // Puts back the bytes of the last step done (Undo) or of the next one
     // undone (Redo) and returns where it was made; nothing when there is
@@ -61,6 +63,7 @@ class EditHistory {
         std::vector<std::byte> before;
         std::vector<std::byte> after;
         EditPlace place;
+        int series;
     };
 
     static std::size_t SizeOf(const Step& step);

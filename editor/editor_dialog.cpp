@@ -204,11 +204,12 @@ struct HandlerScope {
 
 // After each thing the user does: what it changed becomes one step of the
 // history, made where the form stood when it began.
+// The movements of one trackbar, one after the other, make one step.
 template <typename Handler>
-INT_PTR AsOneStep(HWND dialog, Handler handle) {
+INT_PTR AsOneStep(HWND dialog, Handler handle, int series = 0) {
     const EditPlace place = CurrentPlace();
     const INT_PTR result = handle();
-    TheEditHistory().Record(TheDocument(), place);
+    TheEditHistory().Record(TheDocument(), place, series);
     if (IsWindow(dialog)) {
         ShowTitle(dialog);
     }
@@ -240,9 +241,10 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
             if (!from_user) {
                 return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
             }
-            return AsOneStep(dialog, [&] {
-                return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
-            });
+            return AsOneStep(
+                dialog,
+                [&] { return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam)); },
+                GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
         case kOpenStartFiles:
             return AsOneStep(dialog, [&] {
                 OpenStartFiles(dialog);

@@ -105,16 +105,6 @@ TEST_F(EditorDialogTest, ControlsWithoutAHandlerLeaveTheDocumentAlone) {
 // Escape, the close box, Enter in an edit box and "Close" all ask the same
 // question; "No" leaves the editor open and the document as it was, "Yes"
 // ends it without saving.
-// Runs `act` from the event loop once `dialog` takes input again.
-void WhenEnabled(HWND dialog, std::function<void()> act) {
-    QTimer::singleShot(0, [dialog, act = std::move(act)]() mutable {
-        if (IsWindowEnabled(dialog))
-            act();
-        else
-            WhenEnabled(dialog, std::move(act));
-    });
-}
-
 TEST_F(EditorDialogTest, EveryWayOutAsksBeforeClosing) {
     struct Way {
         const char* name;

@@ -174,6 +174,22 @@ void PressKey(HWND dialog, int id, int qt_key) {
     QTest::keyClick(control, static_cast<Qt::Key>(qt_key));
 }
 
+void PressShortcut(HWND dialog, int id, int qt_key, Qt::KeyboardModifiers modifiers) {
+    QWidget* control = Control(dialog, id);
+    ASSERT_NE(control, nullptr) << id;
+    control->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(control, static_cast<Qt::Key>(qt_key), modifiers);
+    DispatchWaitingMessages();
+}
+
+void DispatchWaitingMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Reading controls
 //-----------------------------------------------------------------------------
@@ -217,16 +233,36 @@ bool IsChecked(HWND dialog, int id) {
 // Nested modal loops
 //-----------------------------------------------------------------------------
 
+namespace {
+
+void NoteMessageBox(HWND box, MessageBoxSeen* seen) {
+    if (seen == nullptr) {
+        return;
+    }
+    seen->shown = true;
+    seen->caption = WindowText(box);
+    seen->owner = GetParent(box);
+    for (const QLabel* label : testing::WidgetOf(box)->findChildren<QLabel*>()) {
+        seen->text += label->text().toStdString();
+    }
+    seen->default_button = LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0));
+    seen->focused_button = GetDlgCtrlID(GetFocus());
+}
+
+}  // namespace
+
+void PressEnterInNextMessageBox(MessageBoxSeen* seen) {
+    testing::RunInNextModalLoop([seen](HWND box) {
+        NoteMessageBox(box, seen);
+        QWidget* focused = testing::WidgetOf(GetFocus());
+        ASSERT_NE(focused, nullptr) << "no control of the message box has the keyboard";
+        QTest::keyClick(focused, Qt::Key_Return);
+    });
+}
+
 void AnswerNextMessageBox(int answer, MessageBoxSeen* seen) {
     testing::RunInNextModalLoop([answer, seen](HWND box) {
-        if (seen != nullptr) {
-            seen->shown = true;
-            seen->caption = WindowText(box);
-            seen->owner = GetParent(box);
-            for (const QLabel* label : testing::WidgetOf(box)->findChildren<QLabel*>()) {
-                seen->text += label->text().toStdString();
-            }
-        }
+        NoteMessageBox(box, seen);
         QWidget* button = testing::WidgetOf(GetDlgItem(box, answer));
         ASSERT_NE(button, nullptr) << "the message box has no button " << answer;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -271,6 +307,15 @@ void EnterInNextNameDialog(const std::string& text, int qt_key) {
     testing::RunInNextModalLoop([text, qt_key](HWND dialog) {
         TypeInto(dialog, ids::kNameEdit, text);
         QTest::keyClick(Control(dialog, ids::kNameEdit), static_cast<Qt::Key>(qt_key));
+    });
+}
+
+void WhenEnabled(HWND dialog, std::function<void()> act) {
+    QTimer::singleShot(0, [dialog, act = std::move(act)]() mutable {
+        if (IsWindowEnabled(dialog))
+            act();
+        else
+            WhenEnabled(dialog, std::move(act));
     });
 }
 

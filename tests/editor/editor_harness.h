@@ -72,6 +72,11 @@ void ChooseComboEntry(HWND dialog, int id, int index);
 // Takes the thumb and drags it until the trackbar stands at `position`.
 void DragTrackbar(HWND dialog, int id, int position);
 void PressKey(HWND dialog, int id, int qt_key);
+// Presses a key with modifiers (Ctrl+Z: Qt::Key_Z, Qt::ControlModifier) on
+// the control, which has the keyboard, then handles what the key posted.
+void PressShortcut(HWND dialog, int id, int qt_key, Qt::KeyboardModifiers modifiers);
+// Dispatches every message waiting in the queue.
+void DispatchWaitingMessages();
 
 //-----------------------------------------------------------------------------
 // Reading controls
@@ -94,15 +99,18 @@ struct MessageBoxSeen {
     std::string caption;
     std::string text;
     HWND owner = nullptr;
+    int default_button = 0;  // the button Enter presses
+    int focused_button = 0;  // the button that has the keyboard when it opens
 };
 
 // Answers the next message box with the button `answer`, noting what it said.
 void AnswerNextMessageBox(int answer, MessageBoxSeen* seen = nullptr);
+// Presses Enter in the next message box, noting what it said.
+void PressEnterInNextMessageBox(MessageBoxSeen* seen);
 // Types `path` into the next file dialog's name box and presses Enter.
 // `once_chosen` runs when the dialog has taken the name, before the editor
 // gets it: the moment another program could change the file under it.
-void ChooseInNextFileDialog(const std::string& path,
-                            const std::function<void()>& once_chosen = {});
+void ChooseInNextFileDialog(const std::string& path, const std::function<void()>& once_chosen = {});
 // Cancels the next file dialog.
 void CancelNextFileDialog();
 // Clicks SAVE and returns the path its file dialog starts on; the dialog is
@@ -110,6 +118,10 @@ void CancelNextFileDialog();
 std::string OfferedSavePath(HWND dialog);
 // Types `text` into the next name dialog and presses `qt_key` (Enter or Escape).
 void EnterInNextNameDialog(const std::string& text, int qt_key);
+
+// Runs `act` from the event loop once `dialog` takes input again (a window
+// over it has gone).
+void WhenEnabled(HWND dialog, std::function<void()> act);
 
 // Lets the dialog's timer tick arrive, pumping until `done` holds or the
 // bound passes; returns whether it held.
