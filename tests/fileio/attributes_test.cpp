@@ -1,6 +1,9 @@
 // What kind of thing a name stands for, as the load reports a refusal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstdint>
 
 #include "platform/win32.h"
 #include "test_support.h"
@@ -37,6 +40,39 @@ TEST(FileAttributes, TellFilesFoldersAndEverythingElseApart) {
             EXPECT_EQ(GetLastError(), c.error);
         }
     }
+}
+
+// Times come as 100-nanosecond intervals since 1601, sizes in two halves,
+// of what a link names.
+TEST(FileAttributes, ExtendedGiveSizeAndTimeOfLastWriting) {
+    TempFolder folder;
+    const std::string file = folder / "file.cpf";
+    WriteFixture(file, Numbered(300));
+    ASSERT_EQ(::symlink(file.c_str(), (folder / "link").c_str()), 0);
+    // 2001-09-09 01:46:40.1234567 UTC; the last digit is below what a FILETIME holds.
+    const struct timespec times[2] = {{1000000000, 123456700}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const std::uint64_t expected = 116444736000000000ULL + 1000000000ULL * 10000000ULL + 1234567;
+
+    for (const std::string& path : {file, folder / "link"}) {
+        SCOPED_TRACE(path);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(data.nFileSizeHigh, 0u);
+        EXPECT_EQ(data.nFileSizeLow, 300u);
+        EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, static_cast<DWORD>(expected));
+        EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, static_cast<DWORD>(expected >> 32));
+    }
+
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(folder.path().c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(
+        GetFileAttributesExA((folder / "missing.cpf").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(GetFileAttributesExA(file.c_str(), GetFileExMaxInfoLevel, &data));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace

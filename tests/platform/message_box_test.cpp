@@ -195,5 +195,33 @@ TEST_F(MessageBoxTest, TextFitsAndButtonsCarryThePlatformsTexts) {
     EXPECT_LE(text_hint.height(), text_size.height());
 }
 
+// The default button is the one Enter presses, and it has the keyboard when
+// the box opens; MB_DEFBUTTON2 picks the second where there is one.
+TEST_F(MessageBoxTest, TheDefaultButtonHasTheKeyboardAndEnterPressesIt) {
+    struct Case {
+        UINT type;
+        int default_id;
+    };
+    const Case cases[] = {
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_OK | MB_DEFBUTTON2, IDOK},  // no second button
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        int default_id = 0;
+        int focused_id = 0;
+        testing::RunInNextModalLoop([&](HWND box) {
+            default_id = LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0));
+            focused_id = GetDlgCtrlID(GetFocus());
+            QTest::keyClick(testing::WidgetOf(GetFocus()), Qt::Key_Return);
+        });
+        EXPECT_EQ(MessageBoxA(owner_, "Go on?", "Q", c.type), c.default_id);
+        EXPECT_EQ(default_id, c.default_id);
+        EXPECT_EQ(focused_id, c.default_id);
+    }
+}
+
 }  // namespace
 }  // namespace velmark::test
