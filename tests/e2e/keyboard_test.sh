@@ -114,12 +114,13 @@ keys Down                                 # "Fw"
 tab_to 1111                               # Weight
 keys End                                  # 100
 
-# Escape asks; No (Tab to it, Enter) keeps the editor, and the keyboard is
-# back on the trackbar: Left makes the weight 99.
+# Escape asks; with unsaved changes No is the default and has the keyboard:
+# Enter keeps the editor, and the keyboard is back on the trackbar: Left
+# makes the weight 99.
 keys Escape
 question=$(wait_window "$editor" "Quit")
 wait_keyboard "$question"
-keys Tab Return
+keys Return
 wait_window_gone "$question"
 back_in_editor
 keys Left
@@ -132,7 +133,7 @@ back_in_editor
 keys Escape
 question=$(wait_window "$editor" "Quit")
 wait_keyboard "$question"
-keys Return                               # Yes, the default
+keys Return                               # Yes, the default once saved
 expect_quit "$editor"
 editor=""
 

@@ -49,7 +49,8 @@ dismiss() {
 start() {
   "$VELMARK" "$@" &
   editor=$!
-  wid=$(wait_window "$editor" "Velmark English")
+  # The title names the file once it has been opened.
+  wid=$(wait_window "$editor" ".*Velmark English")
   editor_geometry "$wid"
 }
 
