@@ -62,6 +62,12 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
     return true;
 }
 
+void EditHistory::EndSeries() {
+    if (!steps_.empty()) {
+        steps_.back().series = 0;
+    }
+}
+
 std::optional<EditPlace> EditHistory::Undo(PatternFile& file) {
     if (done_ == 0) {
         return std::nullopt;

@@ -46,6 +46,9 @@ class EditHistory {
     // to the last step when that one is of the same series, at the same
     // place, and was not undone: the movements of one trackbar are one step.
     bool Record(const PatternFile& file, EditPlace place, int series = 0);
+    // The series of the last step is complete: the next change is a step of
+    // its own (a trackbar reports the end of each drag and each key press).
+    void EndSeries();
 
     // Puts back the bytes of the last step done (Undo) or of the next one
     // undone (Redo) and returns where it was made; nothing when there is

@@ -203,8 +203,8 @@ struct HandlerScope {
 };
 
 // After each thing the user does: what it changed becomes one step of the
-// history, made where the form stood when it began.
-// The movements of one trackbar, one after the other, make one step.
+// history, made where the form stood when it began. The movements of one
+// trackbar within one drag or one key press make one step.
 template <typename Handler>
 INT_PTR AsOneStep(HWND dialog, Handler handle, int series = 0) {
     const EditPlace place = CurrentPlace();
@@ -212,6 +212,16 @@ INT_PTR AsOneStep(HWND dialog, Handler handle, int series = 0) {
     TheEditHistory().Record(TheDocument(), place, series);
     if (IsWindow(dialog)) {
         ShowTitle(dialog);
+    }
+    return result;
+}
+
+// A trackbar reports the end of each drag and each key press.
+INT_PTR OnUserScroll(HWND dialog, WORD scroll_code, HWND control) {
+    const INT_PTR result = AsOneStep(
+        dialog, [&] { return OnScroll(dialog, scroll_code, control); }, GetDlgCtrlID(control));
+    if (scroll_code == TB_ENDTRACK) {
+        TheEditHistory().EndSeries();
     }
     return result;
 }
@@ -241,10 +251,7 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
             if (!from_user) {
                 return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
             }
-            return AsOneStep(
-                dialog,
-                [&] { return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam)); },
-                GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+            return OnUserScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
         case kOpenStartFiles:
             return AsOneStep(dialog, [&] {
                 OpenStartFiles(dialog);

@@ -99,6 +99,14 @@ TEST_F(EditHistoryTest, ASeriesOfChangesAtOnePlaceIsOneStep) {
     history.Undo(*file_);
     EXPECT_EQ(Image(*file_), start);
 
+    // An ended series takes no more changes.
+    file_->guard_percent = 7;
+    history.Record(*file_, {2, 3}, 1116);
+    history.EndSeries();
+    file_->guard_percent = 8;
+    history.Record(*file_, {2, 3}, 1116);
+    EXPECT_EQ(history.UndoCount(), 2u);
+
     EditHistory back_and_forth;
     back_and_forth.Reset(*file_);
     const std::uint32_t guard = file_->guard_percent;

@@ -119,6 +119,14 @@ TEST_F(UndoTest, EachKindOfChangeIsUndoneAndRedoneWhereItWasMade) {
          none,
          [](HWND d) { DragTrackbar(d, ids::kGuardTrackbar, 75); },
          ids::kGuardTrackbar},
+        {"a key press on the Weight trackbar after a drag of it",
+         {6, 2},
+         [](HWND d) {
+             GoTo(d, {6, 2});
+             DragTrackbar(d, ids::kWeightTrackbar, 30);
+         },
+         [](HWND d) { PressKey(d, ids::kWeightTrackbar, Qt::Key_Right); },
+         ids::kParam0},
         {"Paste of a row",
          {8, 4},
          [](HWND d) {
