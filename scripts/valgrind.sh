@@ -2,7 +2,8 @@
 # Runs a short session of the real editor under Valgrind's memcheck in an X
 # server (Xvfb), driven with xdotool: load a file, pick a pattern and a row,
 # type a value, copy and paste a row and a pattern, carry a row and a
-# pattern through the exchange files, save, close with Yes. The saved file
+# pattern through the exchange files, undo and redo the last paste, save,
+# close with Yes. The saved file
 # must hold exactly those changes, and memcheck must report no error and no
 # definitely lost block. Suppressions (scripts/valgrind.supp) cover only
 # causes inside the libraries under the program, named down to the library
@@ -85,6 +86,7 @@ click_rect 172 14 25 10                   # row PasteF
 click_rect 40 14 25 10                    # pattern CopyF
 pattern_row 11 0
 click_rect 70 14 25 10                    # pattern PasteF over pattern 11
+keys ctrl+z ctrl+y                        # undone and redone: the same bytes
 click_rect 285 435 35 15                  # SAVE
 choose_file "$editor" "Save As" "$work/out.cpf"
 
