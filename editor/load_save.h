@@ -56,7 +56,10 @@ FileResult WritePatternFile(const char* path);
 
 // The LOAD and SAVE buttons. A path of more than 255 bytes does not fit
 // current_file_name and is refused with a message, as a cut path would
-// later save to another file.
+// later save to another file. A save over the file last loaded or saved
+// asks first when another program has changed it since (ChangedOnDisk);
+// No leaves the file and current_file_name as they were, and the form's
+// values stay stored, as after a cancelled save dialog.
 void LoadDocument(HWND dialog);
 void SaveDocument(HWND dialog);
 
