@@ -15,7 +15,7 @@
 #include <deque>
 
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 #include "resources/dialog_templates.h"
 
 namespace velmark::win {

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

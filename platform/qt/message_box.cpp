@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 #include "resources/dialog_templates.h"
 
 namespace velmark::win {

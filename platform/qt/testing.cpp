@@ -4,7 +4,7 @@
 #include <QFileDialog>
 
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::testing {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 #include "platform/qt/plain_window.h"
 
 namespace velmark::win {
