@@ -267,7 +267,7 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
 
 INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
                           DLGPROC proc, LPARAM param) {
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     owner = RootOf(owner);
     const HWND dialog = CreateDialogFromTemplate(tmpl, instance, owner, proc);
     if (!dialog)

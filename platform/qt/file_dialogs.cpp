@@ -264,7 +264,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         g_extended_error = kFnErrBufferTooSmall;
         return FALSE;
     }
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     const HWND owner = RootOf(ofn->hwndOwner);
     FileDialog dialog(*ofn, save);
     const std::vector<FilterPair> pairs = ReadFilters(ofn->lpstrFilter);

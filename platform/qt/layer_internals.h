@@ -178,7 +178,10 @@ void RegisterTrackbarClass();
 // A trackbar's thumb in its widget's coordinates; empty for another window.
 QRect TrackbarThumbRect(HWND hwnd);
 void RegisterDialogClass();
-void EnsureBuiltinClasses();
+// Starts the layer once, on the first call that needs it: registers the
+// predefined control classes and installs the dialog keys, the activation
+// watch, the focus memory and the release of every window at exit.
+void EnsureLayerStarted();
 
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(HWND control, WORD code);

@@ -47,7 +47,7 @@ void AbandonModalLoops() {
 
 void ResetLayer() {
     win::ClearModalHooks();
-    win::EnsureBuiltinClasses();
+    win::EnsureLayerStarted();
     win::RemoveClass(TRACKBAR_CLASSA);
     win::ForgetLastFileDialogFolder();
 }

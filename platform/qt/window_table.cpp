@@ -244,7 +244,7 @@ std::vector<HWND> TopLevelWindows() {
 //-----------------------------------------------------------------------------
 
 HWND CreateWindowFromParams(const CreateParams& p) {
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     const WindowClass* cls = FindClass(p.class_name);
     if (!cls)
         return nullptr;
