@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/qt/input_translation.h"
 #include "platform/qt/layer_internals.h"
-#include "platform/qt/plain_window.h"
 
 namespace velmark::win {
 namespace {
