@@ -40,7 +40,7 @@
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "resources/control_ids.h"
-#include "shell/dialog_utils/dialog_utils.h"
+#include "dialog_utils/dialog_utils.h"
 
 namespace velmark::bench {
 namespace {

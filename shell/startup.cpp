@@ -7,7 +7,7 @@
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
 #include "shell/command_line.h"
-#include "shell/dialog_utils/dialog_utils.h"
+#include "dialog_utils/dialog_utils.h"
 #include "shell/shell.h"
 
 namespace velmark {
