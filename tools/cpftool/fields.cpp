@@ -1,9 +1,10 @@
-#include "tools/cpftool/fields.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+
+#include "document/utf8.h"
+#include "tools/cpftool/fields.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -334,106 +335,13 @@ std::string FlagList(std::uint32_t word) {
 }
 
 char32_t CodePoint(std::string_view character) {
-    if (character.empty())
-        return 0xFFFD;
-    const auto lead = static_cast<unsigned char>(character[0]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || character.size() <= static_cast<std::size_t>(extra))
-        return 0xFFFD;
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
-    return code;
+    return utf8::FirstCodePoint(character);
 }
-
-namespace {
-
-// True when `text` begins with a whole, well-formed UTF-8 sequence.
-// Length of the well-formed UTF-8 sequence at the start of `text`; 0 when
-// the first byte starts none.
-std::size_t CharacterLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    if (lead < 0x80)
-        length = 1;
-    else if (lead >= 0xC2 && lead < 0xE0)
-        length = 2;
-    else if (lead >= 0xE0 && lead < 0xF0)
-        length = 3;
-    else if (lead >= 0xF0 && lead < 0xF5)
-        length = 4;
-    if (length == 0 || text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
-
-// A byte that stands for itself in the output: printable ASCII, but for
-// the quote and backslash inside quotes.
-bool IsPlainAscii(unsigned char byte, bool in_quotes) {
-    return byte >= 0x20 && byte < 0x7F && !(in_quotes && (byte == '"' || byte == '\\'));
-}
-
-// Appends `text` with control characters escaped, and quotes and
-// backslashes when `in_quotes`, stopping before the first character that
-// starts past `limit` bytes of output. Returns how many bytes of `text` it
-// took.
-std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit,
-                          bool in_quotes) {
-    const std::size_t start = out.size();
-    std::size_t at = 0;
-    while (at < text.size() && out.size() - start < limit) {
-        // Printable ASCII, the bulk of any text, goes over as a run.
-        const std::size_t room = std::min(limit - (out.size() - start), text.size() - at);
-        std::size_t plain = at;
-        while (plain < at + room &&
-               IsPlainAscii(static_cast<unsigned char>(text[plain]), in_quotes))
-            ++plain;
-        if (plain > at) {
-            out.append(text.substr(at, plain - at));
-            at = plain;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const std::size_t length = CharacterLength(text.substr(at));
-        char escape[8];
-        if (length == 0) {
-            // A byte of no character (the input need not be UTF-8): as a
-            // number, since on its own it may be a C1 control.
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-            ++at;
-            continue;
-        }
-        const char32_t code = CodePoint(text.substr(at, length));
-        if (in_quotes && (code == '"' || code == '\\')) {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else if (code == '\n') {
-            out += "\\n";
-        } else if (code == '\t') {
-            out += "\\t";
-        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-            // C0, DEL and C1 (U+0080..U+009F).
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
-            out += escape;
-        } else {
-            out.append(text.substr(at, length));
-        }
-        at += length;
-    }
-    return at;
-}
-
-}  // namespace
 
 void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit) {
     // Most texts (every key, most names) are short printable ASCII, copied whole.
     if (text.size() <= limit && std::all_of(text.begin(), text.end(), [](char c) {
-            return IsPlainAscii(static_cast<unsigned char>(c), true);
+            return utf8::IsPlainAscii(static_cast<unsigned char>(c), true);
         })) {
         out += '"';
         out += text;
@@ -441,7 +349,7 @@ void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit
         return;
     }
     out += '"';
-    const std::size_t taken = AppendEscaped(out, text, limit, true);
+    const std::size_t taken = utf8::AppendEscaped(out, text, limit, true);
     out += '"';
     if (taken < text.size())
         out += "... (" + std::to_string(text.size()) + " bytes)";
@@ -455,7 +363,7 @@ std::string QuotedText(std::string_view text, std::size_t limit) {
 
 std::string PrintableText(std::string_view text, std::size_t limit) {
     std::string printable;
-    if (AppendEscaped(printable, text, limit, false) < text.size())
+    if (utf8::AppendEscaped(printable, text, limit, false) < text.size())
         printable += "...";
     return printable;
 }
