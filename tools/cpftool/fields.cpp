@@ -1,123 +1,16 @@
+#include "tools/cpftool/fields.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "document/utf8.h"
-#include "tools/cpftool/fields.h"
 
 namespace velmark::cpftool {
 namespace {
 
 using enum FieldKind;
-
-constexpr FieldDesc Scalar(const char* key, FieldKind kind, std::size_t offset, int size,
-                           bool is_signed, const ChoiceTable* table = nullptr) {
-    return {key, kind, offset, size, is_signed, 1, table, false};
-}
-
-constexpr FieldDesc Reserved(const char* key, std::size_t offset, int size) {
-    return {key, kBytes, offset, size, false, 1, nullptr, true};
-}
-
-// One word of OperatingConditions. Every word is a signed 32-bit value; a
-// reserved word is kept as a number under its word index.
-constexpr FieldDesc Word(int word, const char* key, FieldKind kind,
-                         const ChoiceTable* table = nullptr) {
-    return {key, kind, 4 * static_cast<std::size_t>(word), 4, true, 1, table, false};
-}
-constexpr FieldDesc ReservedWord(int word, const char* key) {
-    FieldDesc field = Word(word, key, kNumber);
-    field.reserved = true;
-    return field;
-}
-
-constexpr FieldDesc kFileFieldTable[] = {
-    Scalar("guard_percent", kSlider, offsetof(PatternFile, guard_percent), 4, false),
-    Reserved("4", offsetof(PatternFile, reserved_4), sizeof(PatternFile::reserved_4)),
-};
-
-constexpr FieldDesc kRowFieldTable[] = {
-    Scalar("type", kChoice, offsetof(CommandRecord, type), 1, false, &kTypeTable),
-    Scalar("dpad", kChoice, offsetof(CommandRecord, dpad), 1, false, &kDpadTable),
-    {"params", kNumber, offsetof(CommandRecord, params), 2, true, kParamCount, nullptr, false},
-    Scalar("flags", kFlags, offsetof(CommandRecord, flags), 4, false),
-    Scalar("extra_value", kNumber, offsetof(CommandRecord, extra_value), 1, false),
-    Reserved("1", offsetof(CommandRecord, reserved_1), sizeof(CommandRecord::reserved_1)),
-    Reserved("22", offsetof(CommandRecord, reserved_22), sizeof(CommandRecord::reserved_22)),
-    Reserved("28", offsetof(CommandRecord, reserved_28), sizeof(CommandRecord::reserved_28)),
-    Reserved("34", offsetof(CommandRecord, reserved_34), sizeof(CommandRecord::reserved_34)),
-};
-
-constexpr FieldDesc kConditionFieldTable[] = {
-    Word(0, "range_min", kNumber),
-    Word(1, "range_max", kNumber),
-    Word(2, "y_axis_ref", kCheck),
-    Word(3, "y_min", kNumber),
-    Word(4, "y_max", kNumber),
-    Word(5, "frequency", kSlider),
-    Word(6, "comflg_use", kCheck),
-    Word(7, "comflg_value", kNumber),
-    Word(8, "my_status", kChoice, &kStatusTable),
-    Word(9, "opp_status_1", kChoice, &kStatusTable),
-    Word(10, "opp_status_2", kChoice, &kOpponentStatus2Table),
-    Word(11, "attack_judgement", kCheck),
-    Word(12, "animation_type", kCheck),
-    Word(13, "animation_ani", kNumber),
-    Word(14, "animation_pat", kNumber),
-    ReservedWord(15, "15"),
-    Word(16, "my_health", kChoice, &kHealthTable),
-    Word(17, "opponent_in_hitstun", kCheck),
-    Word(18, "action_type", kChoice, &kActionTypeTable),
-    Word(19, "no_retry_frames", kNumber),
-    Word(20, "at_com_level", kNumber),
-    Word(21, "gauge_status", kChoice, &kGaugeTable),
-    ReservedWord(22, "22"),
-    ReservedWord(23, "23"),
-    ReservedWord(24, "24"),
-    Word(25, "weight", kSlider),
-    ReservedWord(26, "26"),
-    ReservedWord(27, "27"),
-    ReservedWord(28, "28"),
-    ReservedWord(29, "29"),
-    ReservedWord(30, "30"),
-    ReservedWord(31, "31"),
-    ReservedWord(32, "32"),
-};
-
-static_assert(std::size(kConditionFieldTable) == kConditionWordCount);
-static_assert(
-    [] {
-        for (int w = 0; w < kConditionWordCount; ++w) {
-            if (kConditionFieldTable[w].offset != 4 * static_cast<std::size_t>(w))
-                return false;
-        }
-        return true;
-    }(),
-    "entry w of the condition table must describe word w");
-
-constexpr FlagName kFlagNameTable[] = {
-    {FLAG_END, "FLAG_END", "End"},
-    {FLAG_NOT_ENDED, "FLAG_NOT_ENDED", "Has not ended"},
-    {FLAG_HIT_IMMEDIATELY_AFTER, "FLAG_HIT_IMMEDIATELY_AFTER", "Hit immediately after"},
-    {FLAG_GUARD_OFFSET_BALANCE, "FLAG_GUARD_OFFSET_BALANCE", "Guard Offset Balance"},
-    {FLAG_HOLD_BUTTON, "FLAG_HOLD_BUTTON", "Hold Button"},
-    {FLAG_END_CLOSER_TO_ENEMY, "FLAG_END_CLOSER_TO_ENEMY", "End closer to enemy"},
-    {FLAG_EXTRA_COMMAND, "FLAG_EXTRA_COMMAND", "Extra Command Flags"},
-};
-
-static_assert(
-    [] {
-        std::uint32_t all = 0;
-        for (const auto& flag : kFlagNameTable)
-            all |= flag.mask;
-        return all == kKnownFlags;
-    }(),
-    "the flag names must cover exactly the known flags");
-
-std::size_t ValueOffset(const FieldDesc& field, int element) {
-    return field.offset + static_cast<std::size_t>(element) * static_cast<std::size_t>(field.size);
-}
 
 std::size_t PatternOffset(int pattern) {
     return offsetof(PatternFile, patterns) + sizeof(Pattern) * static_cast<std::size_t>(pattern);
@@ -137,21 +30,8 @@ std::size_t NameOffset(int pattern) {
 
 }  // namespace
 
-std::span<const FieldDesc> FileFields() {
-    return kFileFieldTable;
-}
-std::span<const FieldDesc> RowFields() {
-    return kRowFieldTable;
-}
-std::span<const FieldDesc> ConditionFields() {
-    return kConditionFieldTable;
-}
-std::span<const FlagName> FlagNames() {
-    return kFlagNameTable;
-}
-
 std::uint32_t FlagMask(std::string_view name) {
-    for (const auto& flag : kFlagNameTable) {
+    for (const auto& flag : kFlagFields) {
         if (name == flag.name)
             return flag.mask;
     }
@@ -162,8 +42,8 @@ namespace {
 
 constexpr std::string_view kBitPrefix = "bit ";
 
-const FlagName* KnownFlag(std::uint32_t mask) {
-    for (const auto& flag : kFlagNameTable) {
+const FlagDesc* KnownFlag(std::uint32_t mask) {
+    for (const auto& flag : kFlagFields) {
         if (flag.mask == mask)
             return &flag;
     }
@@ -173,7 +53,7 @@ const FlagName* KnownFlag(std::uint32_t mask) {
 }  // namespace
 
 std::string FlagWordName(int bit) {
-    const FlagName* flag = KnownFlag(std::uint32_t{1} << bit);
+    const FlagDesc* flag = KnownFlag(std::uint32_t{1} << bit);
     return flag ? flag->name : std::string(kBitPrefix) + std::to_string(bit);
 }
 
@@ -213,46 +93,10 @@ std::string FlagChange(std::uint32_t before, std::uint32_t after) {
         if (!change.empty())
             change += ' ';
         change += (after & mask) ? '+' : '-';
-        const FlagName* flag = KnownFlag(mask);
+        const FlagDesc* flag = KnownFlag(mask);
         change += flag ? flag->label : std::string(kBitPrefix) + std::to_string(bit);
     }
     return change;
-}
-
-std::int64_t MinValue(const FieldDesc& field) {
-    return field.is_signed ? -(std::int64_t{1} << (8 * field.size - 1)) : 0;
-}
-
-std::int64_t MaxValue(const FieldDesc& field) {
-    const int bits = 8 * field.size - (field.is_signed ? 1 : 0);
-    return (std::int64_t{1} << bits) - 1;
-}
-
-std::int64_t ReadValue(std::span<const std::byte> container, const FieldDesc& field, int element) {
-    std::uint64_t raw = 0;
-    std::memcpy(&raw, container.data() + ValueOffset(field, element), field.size);
-    const int unused_bits = 64 - 8 * field.size;
-    if (field.is_signed && unused_bits > 0) {
-        // Shift the sign bit to the top and back to extend it.
-        return static_cast<std::int64_t>(raw << unused_bits) >> unused_bits;
-    }
-    return static_cast<std::int64_t>(raw);
-}
-
-void WriteValue(std::span<std::byte> container, const FieldDesc& field, int element,
-                std::int64_t value) {
-    const auto raw = static_cast<std::uint64_t>(value);
-    std::memcpy(container.data() + ValueOffset(field, element), &raw, field.size);
-}
-
-std::span<const std::byte> FieldBytes(std::span<const std::byte> container,
-                                      const FieldDesc& field) {
-    return container.subspan(field.offset, static_cast<std::size_t>(field.size) * field.count);
-}
-
-bool FieldIsZero(std::span<const std::byte> container, const FieldDesc& field) {
-    const auto bytes = FieldBytes(container, field);
-    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
 std::span<const std::byte> FileBytes(const PatternFile& file) {
@@ -324,7 +168,7 @@ std::string HexWord(std::uint32_t word) {
 
 std::string FlagList(std::uint32_t word) {
     std::string names;
-    for (const auto& flag : kFlagNameTable) {
+    for (const auto& flag : kFlagFields) {
         if ((word & flag.mask) == 0)
             continue;
         if (!names.empty())

@@ -1,14 +1,9 @@
-// The fields of a pattern file as descriptor tables, shared by dump, build,
-// diff and check, so that each of them walks the same list instead of naming
-// fields one by one.
-//
-// A field lives in a container (the whole file, one command row, or one
-// block of operating conditions) at a byte offset. Its kind decides how it
-// reads in JSON and which values the editor can show faithfully.
+// What dump, build, diff, check and merge share beside the field tables of
+// document/field_table.h: the names of flag bits, the parts of an image they
+// walk, and values as text.
 //
 // Index
-//   [SECTION] Descriptors
-//   [SECTION] The tables
+//   [SECTION] Flag names
 //   [SECTION] Reading and writing values
 //   [SECTION] Values as text
 #pragma once
@@ -20,53 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "document/choice_tables.h"
+#include "document/field_table.h"
 #include "document/pattern_file.h"
 
 namespace velmark::cpftool {
 
 //-----------------------------------------------------------------------------
-// [SECTION] Descriptors
+// [SECTION] Flag names
 //-----------------------------------------------------------------------------
-
-enum class FieldKind {
-    kNumber,  // an integer of the field's width
-    kCheck,   // a check box: 0 or 1 in the editor, any word in a file
-    kChoice,  // a code of a ChoiceTable
-    kSlider,  // a trackbar position, 0..100 in the editor
-    kFlags,   // the flag word of a row
-    kBytes,   // a reserved area, carried as raw bytes
-};
-
-struct FieldDesc {
-    const char* key;  // JSON key; for a reserved field, the offset or word number
-    FieldKind kind;
-    std::size_t offset;  // bytes from the start of the container
-    int size;            // bytes of one value; of the whole area for kBytes
-    bool is_signed;
-    int count;  // values side by side (params); 1 otherwise
-    const ChoiceTable* table;
-    bool reserved;  // sits in the container's "reserved" object, omitted when zero
-};
-
-//-----------------------------------------------------------------------------
-// [SECTION] The tables
-//-----------------------------------------------------------------------------
-
-// Fields of the whole file outside the patterns and names.
-std::span<const FieldDesc> FileFields();
-// Fields of one CommandRecord, in the order a reader expects them.
-std::span<const FieldDesc> RowFields();
-// The 33 words of OperatingConditions; entry w is word w.
-std::span<const FieldDesc> ConditionFields();
-
-struct FlagName {
-    std::uint32_t mask;
-    const char* name;   // in JSON
-    const char* label;  // the check box's, in diff output
-};
-// The seven flag bits the editor knows, lowest bit first.
-std::span<const FlagName> FlagNames();
 
 // Mask of the flag called `name`, or 0 when no flag has that name.
 std::uint32_t FlagMask(std::string_view name);
@@ -85,25 +41,6 @@ std::string FlagChange(std::uint32_t before, std::uint32_t after);
 //-----------------------------------------------------------------------------
 // [SECTION] Reading and writing values
 //-----------------------------------------------------------------------------
-
-// The smallest and largest value a field of this width can hold.
-std::int64_t MinValue(const FieldDesc& field);
-std::int64_t MaxValue(const FieldDesc& field);
-
-// Value `element` (0..count-1) of a field that is not kBytes, sign-extended
-// or zero-extended as the field says.
-std::int64_t ReadValue(std::span<const std::byte> container, const FieldDesc& field, int element);
-
-// Stores the low `size` bytes of `value`; the caller keeps it within
-// MinValue..MaxValue.
-void WriteValue(std::span<std::byte> container, const FieldDesc& field, int element,
-                std::int64_t value);
-
-// The raw bytes of a kBytes field.
-std::span<const std::byte> FieldBytes(std::span<const std::byte> container, const FieldDesc& field);
-
-// True when every byte of the field (all its elements) is zero.
-bool FieldIsZero(std::span<const std::byte> container, const FieldDesc& field);
 
 // The containers inside an image.
 std::span<const std::byte> FileBytes(const PatternFile& file);

@@ -465,7 +465,7 @@ std::uint32_t Builder::ReadFlagSet(const Json& value, const std::string& path,
         const std::uint32_t mask = FlagWordMask(name);
         if (mask == 0) {
             std::vector<std::string> known;
-            for (const auto& flag : FlagNames())
+            for (const auto& flag : FlagFields())
                 known.push_back(flag.name);
             Refuse(flag_path, Quoted(name) + " is not a flag; the flags are " + JoinQuoted(known) +
                                   ", and \"bit 0\" to \"bit 31\" for any bit");
