@@ -6,7 +6,7 @@
 
 #include "document/codepage.h"
 #include "document/utf8.h"
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

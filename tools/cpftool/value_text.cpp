@@ -1,4 +1,4 @@
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/value_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/dump_and_build.h"
 
 #include <algorithm>
 #include <bitset>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "document/choice_tables.h"
-#include "tools/cpftool/fields.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/value_text.h"
 
 // Index
 //   [SECTION] Keys
