@@ -38,6 +38,7 @@
 #include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 namespace velmark::bench {

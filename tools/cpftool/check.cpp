@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "document/choice_tables.h"
+#include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {

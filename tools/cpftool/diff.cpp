@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {

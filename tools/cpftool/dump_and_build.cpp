@@ -11,6 +11,7 @@
 #include "document/choice_tables.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 // Index

@@ -5,6 +5,7 @@
 
 #include "tools/cpftool/located_json.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {

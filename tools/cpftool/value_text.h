@@ -1,10 +1,8 @@
-// What dump, build, diff, check and merge share beside the field tables of
-// document/field_table.h: the names of flag bits, the parts of an image they
-// walk, and values as text.
+// Values as cpftool writes them for people: the names of flag bits, hex,
+// quoted and printable text, and a field's value in diff and check output.
 //
 // Index
 //   [SECTION] Flag names
-//   [SECTION] Reading and writing values
 //   [SECTION] Values as text
 #pragma once
 
@@ -13,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document/field_table.h"
 #include "document/pattern_file.h"
@@ -37,35 +34,6 @@ std::string FlagWordList(std::uint32_t word);
 // The bits that change from `before` to `after` by check-box label, each
 // marked + or -: "+End -Hold Button +bit 9".
 std::string FlagChange(std::uint32_t before, std::uint32_t after);
-
-//-----------------------------------------------------------------------------
-// [SECTION] Reading and writing values
-//-----------------------------------------------------------------------------
-
-// The containers inside an image.
-std::span<const std::byte> FileBytes(const PatternFile& file);
-std::span<std::byte> FileBytes(PatternFile& file);
-std::span<const std::byte> RowBytes(const PatternFile& file, int pattern, int row);
-std::span<std::byte> RowBytes(PatternFile& file, int pattern, int row);
-std::span<const std::byte> ConditionBytes(const PatternFile& file, int pattern);
-std::span<std::byte> ConditionBytes(PatternFile& file, int pattern);
-
-// A part of the image that diff and check walk: the file's own fields, a
-// pattern's name, a command row, a pattern's conditions.
-struct Section {
-    std::string address;                // "pattern 12 row 3"; "" for the file's own fields
-    int pattern;                        // -1 for the file's own fields
-    std::span<const FieldDesc> fields;  // empty for a name
-    std::size_t offset;                 // of the container in the image
-    std::size_t size;
-};
-
-// Every part of the image, in the order of the dump: the file's fields,
-// then for each pattern its name, its rows and its conditions.
-const std::vector<Section>& AllSections();
-
-// The bytes of `section` in `file`.
-std::span<const std::byte> SectionBytes(const PatternFile& file, const Section& section);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Values as text
@@ -101,13 +69,5 @@ char32_t CodePoint(std::string_view character);
 // a choice as its code and quoted name (the code alone outside the table),
 // flags as the hex word and the names of its known bits.
 std::string DescribeValue(const FieldDesc& field, std::int64_t value);
-
-// The label of a field in `section`: "pattern 12 row 3 params[2]".
-std::string FieldAddress(const Section& section, const std::string& label);
-
-// "params[2]" for an element of a multi-value field, "reserved.15" for a
-// reserved field (its path in the JSON, the same in every output), the bare
-// key otherwise.
-std::string FieldLabel(const FieldDesc& field, int element);
 
 }  // namespace velmark::cpftool
