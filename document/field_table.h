@@ -207,10 +207,34 @@ constexpr bool TablesWhereChoices(const FieldDesc (&fields)[N]) {
     return true;
 }
 
+// The number a reserved field's key spells, or -1.
+constexpr long KeyNumber(const char* key) {
+    long n = 0;
+    for (const char* c = key; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        n = 10 * n + (*c - '0');
+    }
+    return n;
+}
+
+// Entry w is word w, a signed 32-bit value; a reserved word is keyed by its
+// number, a reserved area by its byte offset.
 constexpr bool WordsInOrder() {
     for (int w = 0; w < kConditionWordCount; ++w) {
         const FieldDesc& f = kConditionFields[w];
         if (f.offset != 4 * static_cast<std::size_t>(w) || f.size != 4 || !f.is_signed)
+            return false;
+        if (f.reserved && KeyNumber(f.key) != w)
+            return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+constexpr bool ReservedKeyedByOffset(const FieldDesc (&fields)[N]) {
+    for (const FieldDesc& f : fields) {
+        if (f.reserved && KeyNumber(f.key) != static_cast<long>(f.offset))
             return false;
     }
     return true;
@@ -235,7 +259,11 @@ static_assert(field_table::TilesContainer(kRowFields, sizeof(CommandRecord)),
 static_assert(std::size(kConditionFields) == kConditionWordCount &&
                   field_table::TilesContainer(kConditionFields, sizeof(OperatingConditions)),
               "the condition fields must cover every word of OperatingConditions exactly once");
-static_assert(field_table::WordsInOrder(), "entry w of the condition table must describe word w");
+static_assert(field_table::WordsInOrder(),
+              "entry w of the condition table must describe word w, a reserved one keyed w");
+static_assert(field_table::ReservedKeyedByOffset(kFileFields) &&
+                  field_table::ReservedKeyedByOffset(kRowFields),
+              "a reserved area is keyed by its byte offset");
 static_assert(field_table::TablesWhereChoices(kFileFields) &&
                   field_table::TablesWhereChoices(kRowFields) &&
                   field_table::TablesWhereChoices(kConditionFields),
