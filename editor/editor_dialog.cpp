@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "dialog_utils/dialog_utils.h"
 #include "editor/document_status.h"
 #include "editor/edit_history.h"
 #include "editor/editing_commands.h"
@@ -15,7 +16,6 @@
 #include "editor/undo_redo.h"
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
-#include "shell/dialog_utils/dialog_utils.h"
 
 namespace velmark {
 namespace {

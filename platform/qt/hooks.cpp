@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {
