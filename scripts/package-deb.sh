@@ -24,9 +24,10 @@ if [ "$version" != "$cmake_version" ]; then
 fi
 
 # The sources, copied to a folder whose name stays the same from run to
-# run, so that the compiler cache recognises them.
-source_dir="$out/source/velmark-$version"
-rm -rf "$out/source"
+# run, so that the compiler cache recognises them. dpkg-buildpackage puts
+# the package beside it.
+source_dir="$out/velmark-$version"
+rm -rf "$source_dir"
 mkdir -p "$source_dir"
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard --deduplicate |

@@ -12,11 +12,10 @@
 # It installs into the system, so it needs root (or sudo without a
 # password), and it refuses to run where a velmark package is installed
 # already. Whatever happens, the package it installed is purged at the end.
-# Usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION
+# Usage: package_test.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1
-build=$2
-version=$3
+version=$2
 
 # lintian's warnings that stay, with the reason.
 #   initial-upload-closes-no-bugs: the package is not uploaded to Debian,
@@ -58,9 +57,10 @@ ours() {
 }
 ours >"$work/before"
 
-# Made as the README says.
-deb_dir=$build/deb
-VELMARK_DEB_DIR=$deb_dir "$source/scripts/package-deb.sh" >"$work/package.log" 2>&1 ||
+# Made as the README says, where it says (build-deb/ in the clone), so
+# that the compiler cache knows the sources from any earlier run.
+deb_dir=$source/build-deb
+env -u VELMARK_DEB_DIR "$source/scripts/package-deb.sh" >"$work/package.log" 2>&1 ||
   { cat "$work/package.log" >&2; fail "package-deb.sh failed"; }
 deb=$(ls "$deb_dir"/velmark_"$version"_*.deb)
 [ "$(wc -l <<<"$deb")" -eq 1 ] || fail "not one package: $deb"
