@@ -17,10 +17,10 @@ set -euo pipefail
 source=$1
 version=$2
 
-# lintian's warnings that stay, with the reason.
-#   initial-upload-closes-no-bugs: the package is not uploaded to Debian,
-#     so there is no bug asking for it to close.
-accepted_warnings="initial-upload-closes-no-bugs"
+# lintian's warnings that stay, each with its reason in a comment above
+# it; none at present (debian/velmark.lintian-overrides answers remarks that
+# are no fault with the reason).
+accepted_warnings=""
 
 fail() {
   echo "FAIL: $*" >&2
@@ -76,8 +76,9 @@ done
 
 # The run-time dependencies come from the binaries.
 depends=$(dpkg-deb -f "$deb" Depends)
+names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-  grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 
 installed_here=1
