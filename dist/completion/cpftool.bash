@@ -15,9 +15,9 @@ _cpftool() {
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--help -h --version" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "--help -h --version" -- "$cur")
         else
-            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
         fi
         return
     fi
@@ -68,15 +68,14 @@ _cpftool() {
             return
             ;;
         --pattern)
-            COMPREPLY=($(compgen -W "$(echo {0..99})" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$(echo {0..99})" -- "$cur")
             return
             ;;
     esac
     [[ $split == true ]] && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi
 

@@ -12,7 +12,7 @@ bash_completion=/usr/share/bash-completion/bash_completion
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-cd "$folder"
+cd "$folder" || exit 1
 touch boss.cpf LOUD.CPF moves.json notes.txt cpf.txt
 mkdir saves
 
