@@ -14,7 +14,7 @@ packages=(
   valgrind
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
   scdoc appstream bash-completion zsh xdg-utils
-  dpkg-dev debhelper fakeroot lintian
+  dpkg-dev debhelper fakeroot lintian man-db groff-base
 )
 
 missing=()
