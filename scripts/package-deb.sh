@@ -8,6 +8,13 @@
 # files stay out), so the checkout itself is left as it was. The package is
 # then checked with lintian; an error fails the script.
 #
+# debian/ and debhelper rather than CPack's DEB generator: debhelper does by
+# itself what Debian's policy and lintian ask of a package (Debian's
+# hardening flags, stripped binaries with their symbols in a -dbgsym
+# package, dependencies from dpkg-shlibdeps, compressed manual pages and
+# changelog, the copyright file, lintian overrides, md5sums), where CPack
+# leaves each of them to be written and kept up by hand.
+#
 # VELMARK_SCREENSHOT_URL: the web address where docs/editor.png is
 # published, for the software centre (left out without one).
 set -euo pipefail
@@ -46,7 +53,7 @@ export VELMARK_SCREENSHOT_URL="${VELMARK_SCREENSHOT_URL:-}"
 
 rm -f "$out"/velmark_*.deb "$out"/velmark-dbgsym_*.deb "$out"/velmark_*.buildinfo \
   "$out"/velmark_*.changes
-echo "package-deb.sh: building velmark $version in $source_dir (the first time takes a few minutes)"
+echo "package-deb.sh: building velmark $version in $source_dir (the first time compiles everything)"
 (cd "$source_dir" && dpkg-buildpackage --build=binary --no-sign -jauto) >"$out/build.log" 2>&1 ||
   {
     tail -n 40 "$out/build.log" >&2
