@@ -4,9 +4,12 @@
 # completion function called, its answers read from COMPREPLY. Each case
 # gives the command line (the last word is the one completed) and the
 # answers expected, sorted; files come from a folder of the test's own.
-# Usage: completion_test.sh COMPLETION_FILE
+# The options offered are also held to the ones the program's own --help
+# lists, command by command, so that a new option is completed too.
+# Usage: completion_test.sh COMPLETION_FILE CPFTOOL
 set -uo pipefail
 completion=$(realpath "$1")
+cpftool=$(realpath "$2")
 bash_completion=/usr/share/bash-completion/bash_completion
 [ -r "$bash_completion" ] || { echo "FAIL: $bash_completion is missing (bash-completion)" >&2; exit 1; }
 
@@ -83,6 +86,20 @@ check "" cpftool dump -o moves.json boss.cpf ""
 LINE="cpftool dump boss.cpf --output=" check "moves.json saves" cpftool dump boss.cpf --output = ""
 LINE="cpftool build moves.json --pattern=4" check "4 40 41 42 43 44 45 46 47 48 49" \
   cpftool build moves.json --pattern = 4
+
+# What the program says it takes: the commands, and each one's options.
+options_of() {
+  grep -E '^ +-' | sed -E 's/^ +//; s/ {2,}.*//' | tr ', ' '\n\n' |
+    grep -E '^--?[A-Za-z][A-Za-z0-9-]*$' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+help=$("$cpftool" help)
+commands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | sed -nE 's/^ +([a-z]+) .*/\1/p' |
+  LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+check "$commands" cpftool ""
+check "$(options_of <<<"$help")" cpftool -
+for command in $commands; do
+  check "$(options_of < <("$cpftool" "$command" --help))" cpftool "$command" -
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
