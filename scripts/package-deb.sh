@@ -20,6 +20,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${VELMARK_DEB_DIR:-$root/build-deb}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
 "$root/scripts/install-deps.sh"
 
 version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
