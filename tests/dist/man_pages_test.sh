@@ -5,9 +5,11 @@
 # command; every exit status they name and every variable they read is
 # there too; every command has its section. The help texts are read from
 # the programs, so that a new option without a word in the page fails here.
-# Usage: man_pages_test.sh BUILD_DIR
+# Usage: man_pages_test.sh MAN_DIR VELMARK CPFTOOL
 set -euo pipefail
-build=$1
+man_dir=$1
+velmark=$2
+cpftool=$3
 failures=0
 checks=0
 
@@ -75,18 +77,17 @@ check_page() {
   done
 }
 
-velmark_page=$build/man/velmark.1
-cpftool_page=$build/man/cpftool.1
+velmark_page=$man_dir/velmark.1
+cpftool_page=$man_dir/cpftool.1
 for page in "$velmark_page" "$cpftool_page"; do
   [ -s "$page" ] || { echo "FAIL: the build wrote no $page" >&2; exit 1; }
 done
 
-help=$(headless "$build/shell/velmark" --help)
+help=$(headless "$velmark" --help)
 [ -n "$(options_of <<<"$help")" ] || fail "no option found in velmark --help: $help"
 check_page "$velmark_page" "$help" OPTIONS "$(section "$velmark_page" OPTIONS)" \
   "$(section "$velmark_page" "EXIT STATUS")"
 
-cpftool=$build/tools/cpftool/cpftool
 help=$("$cpftool" help)
 [ "$help" = "$("$cpftool" --help)" ] || fail "cpftool help and cpftool --help differ"
 check_page "$cpftool_page" "$help" OPTIONS "$(section "$cpftool_page" OPTIONS)" \
