@@ -4,7 +4,7 @@
 // program it is. Written from the public meaning of each call.
 //
 // Implemented in two libraries:
-//   velmark_platform_files  kernel calls over POSIX (files, mappings,
+//   velmark_platform_kernel kernel calls over POSIX (files, mappings,
 //                           overlapped reads, errors, Sleep, module path)
 //   velmark_platform        windows, messages, dialogs, controls, timers,
 //                           message box and file dialogs over Qt 6 Widgets

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/kernel_errors.h"
+#include "platform/kernel/posix/kernel_errors.h"
 
 namespace velmark::kernel {
 namespace {
