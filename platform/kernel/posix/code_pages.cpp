@@ -1,5 +1,5 @@
 // The locale's code page and the iconv converters.
-#include "platform/kernel/code_pages.h"
+#include "platform/kernel/system_code_pages.h"
 
 #include <iconv.h>
 
