@@ -8,10 +8,10 @@
 // Linux a Japanese, Korean, Chinese or Cyrillic locale in LC_ALL, LC_CTYPE or
 // LANG selects 932, 949, 936/950 or 1251, anything else Windows-1252, in
 // which all 256 byte values map to a character and back. Code pages other
-// than 1252 go through the system's converters (iconv on Linux). Only the system ANSI code pages are accepted (AcceptedCodePages);
-// programs refuse to start when VELMARK_ANSI_CODEPAGE names another one
-// (ForcedCodePageProblem), since guessing would write names in bytes the
-// user did not ask for.
+// than 1252 go through the system's converters (iconv on Linux). Only the
+// system ANSI code pages are accepted (AcceptedCodePages); programs refuse to
+// start when VELMARK_ANSI_CODEPAGE names another one (ForcedCodePageProblem),
+// since guessing would write names in bytes the user did not ask for.
 #pragma once
 
 #include <optional>
