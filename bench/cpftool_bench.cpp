@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "document/codepage.h"
 #include "document/pattern_file.h"
+#include "platform/kernel/code_pages.h"
 #include "tools/cpftool/commands.h"
 #include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/json_text.h"

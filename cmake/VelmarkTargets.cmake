@@ -79,15 +79,20 @@ function(velmark_library name dir)
   endif()
 endfunction()
 
-# velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN]): one GoogleTest
-# program of the .cpp files in DIR, registered with CTest test by test; the
-# tests PATTERN (a --gtest_filter pattern) names are helpers the program runs
-# in a child of itself, not tests of their own, and are not registered.
+# velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN] [SOURCES ...]): one
+# GoogleTest program of the .cpp files in DIR (or only SOURCES, names in
+# DIR), registered with CTest test by test; the tests PATTERN (a
+# --gtest_filter pattern) names are helpers the program runs in a child of
+# itself, not tests of their own, and are not registered.
 # Tests see the whole tree: they may look inside the layer they test.
 function(velmark_test name dir)
-  cmake_parse_arguments(ARG "" "SKIP_FILTER" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SKIP_FILTER" "DEPS;ENV;SOURCES" ${ARGN})
   velmark_require_deps(${name} ${ARG_DEPS})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${dir}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # gtest_main is a static archive: a folder whose tests define main() (to
@@ -97,9 +102,11 @@ function(velmark_test name dir)
   if(ARG_SKIP_FILTER)
     set(filter TEST_FILTER "-${ARG_SKIP_FILTER}")
   endif()
+  # A program's first start under Wine can take longer than the default 5 s.
   gtest_discover_tests(${name}
     ${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
 endfunction()

@@ -15,6 +15,8 @@ packages=(
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
   scdoc appstream bash-completion zsh xdg-utils
   dpkg-dev debhelper fakeroot lintian man-db groff-base
+  # The Windows build (scripts/build-windows.sh) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix googletest wine wine64 zip
 )
 
 missing=()

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/files/kernel_errors.h"
+#include "platform/kernel/posix/kernel_errors.h"
 
 using namespace velmark::kernel;
 

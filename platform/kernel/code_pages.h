@@ -1,15 +1,17 @@
 // The process-wide ANSI code page: how the 8-bit strings of the program
-// (pattern names, control texts, file names) map to Unicode.
+// (pattern names, control texts) map to Unicode. It belongs to the platform,
+// as the system's ANSI code page does on Windows: the layer's A calls read
+// text in it, and the document's names are in it.
 //
-// Windows-1252 by default, in which all 256 byte values map to a character
-// and back. Another code page is chosen through the environment, the way a
-// system locale is: VELMARK_ANSI_CODEPAGE=932 names one directly; otherwise
-// a Japanese, Korean, Chinese or Cyrillic locale in LC_ALL, LC_CTYPE or LANG
-// selects 932, 949, 936/950 or 1251. Code pages other than 1252 go through
-// iconv. Only the system ANSI code pages are accepted (AcceptedCodePages);
-// programs refuse to start when VELMARK_ANSI_CODEPAGE names another one
-// (ForcedCodePageProblem), since guessing would write names in bytes the
-// user did not ask for.
+// VELMARK_ANSI_CODEPAGE=932 names one directly; otherwise the system's
+// setting gives it (system_code_pages.h): on Windows its ANSI code page, on
+// Linux a Japanese, Korean, Chinese or Cyrillic locale in LC_ALL, LC_CTYPE or
+// LANG selects 932, 949, 936/950 or 1251, anything else Windows-1252, in
+// which all 256 byte values map to a character and back. Code pages other
+// than 1252 go through the system's converters (iconv on Linux). Only the
+// system ANSI code pages are accepted (AcceptedCodePages); programs refuse to
+// start when VELMARK_ANSI_CODEPAGE names another one (ForcedCodePageProblem),
+// since guessing would write names in bytes the user did not ask for.
 #pragma once
 
 #include <optional>
