@@ -7,8 +7,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/win_dialogs/dialog_box.h"
-#include "platform/win_dialogs/template_bytes.h"
+#include "platform/windows/dialog_box.h"
+#include "platform/windows/template_bytes.h"
 #include "resources/dialog_templates.h"
 
 namespace velmark::win {

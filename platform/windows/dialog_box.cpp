@@ -4,11 +4,11 @@
 // Index
 //   [SECTION] Dialog font
 //   [SECTION] Modal run
-#include "platform/win_dialogs/dialog_box.h"
+#include "platform/windows/dialog_box.h"
 
 #include <commctrl.h>
 
-#include "platform/win_dialogs/template_bytes.h"
+#include "platform/windows/template_bytes.h"
 #include "resources/dialog_templates.h"
 
 // Here the system's own call is meant when a template is not ours.

@@ -1,4 +1,4 @@
-#include "platform/win_dialogs/template_bytes.h"
+#include "platform/windows/template_bytes.h"
 
 namespace velmark::win {
 namespace {
