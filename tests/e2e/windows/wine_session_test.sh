@@ -4,9 +4,19 @@
 # folder whose names are not ASCII. Each step is one row of the table at the
 # end; the files the editors write are compared byte for byte with what the
 # steps should have made of them.
-# Usage (inside in_wine.sh): wine_session_test.sh VELMARK_EXE
+# Usage: wine_session_test.sh VELMARK_EXE, in an X server with a window
+# manager and Wine's services for $WINEPREFIX running in it, as
+# scripts/test-windows.sh runs the Windows build's tests.
 set -euo pipefail
 VELMARK=$1
+missing=""
+for program in wine xdotool xwininfo xprop xmodmap; do
+  command -v "$program" >/dev/null || missing+=" $program"
+done
+[ -z "$missing" ] || { echo "FAIL: not installed:$missing (scripts/install-deps.sh)" >&2; exit 1; }
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  { echo "FAIL: no X server with a window manager at DISPLAY=${DISPLAY:-} (scripts/test-windows.sh starts one)" >&2; exit 1; }
+[ -f "$VELMARK" ] || { echo "FAIL: $VELMARK is not built" >&2; exit 1; }
 # A Windows program's first window under Wine takes a while.
 WAIT_SECONDS=${WAIT_SECONDS:-40}
 . "$(dirname "$0")/../lib.sh"
@@ -72,19 +82,6 @@ same_bytes() {
   fail "$2 is not what the steps should have made of it ($1)"
 }
 
-# click_row X Y ROW: clicks row ROW of the list box whose rectangle starts
-# at X, Y (dialog units). A list's rows are as high as the dialog font, 8
-# vertical dialog units; inside the sunken edge of 2 pixels. Clicked, not
-# reached with arrow keys: under Wine a burst of arrow keys in a list that
-# refills the form on each move now and then leaves the editor on another
-# row than the list shows.
-click_row() {
-  local row_px=$(((ED_H * 8 + DIALOG_H_DU / 2) / DIALOG_H_DU)) x y
-  x=$((ED_X + ($1 + 10) * ED_W / DIALOG_W_DU))
-  y=$((ED_Y + $2 * ED_H / DIALOG_H_DU + 2 + $3 * row_px + row_px / 2))
-  xdotool mousemove --sync "$x" "$y" click 1
-}
-
 screen_w=$(xwininfo -root | awk '/^ *Width:/ {print $2}')
 screen_h=$(xwininfo -root | awk '/^ *Height:/ {print $2}')
 
@@ -120,8 +117,10 @@ load_file() {
 }
 
 edit_field() {
-  click_row 5 30 5                          # pattern list: pattern 5
-  click_row 105 30 2                        # command list: row 2
+  click_du 20 35                            # pattern list, first row
+  keys Home Down Down Down Down Down        # pattern 5
+  click_du 120 35                           # command list, first row
+  keys Home Down Down                       # row 2
   click_rect 210 65 25 12                   # params[0]
   replace_line 40000
 }
@@ -163,7 +162,8 @@ exchange_row() {
   xdotool windowactivate --sync "$second_wid" 2>/dev/null || xdotool windowfocus --sync "$second_wid"
   wait_keyboard "$second_wid"
   editor_geometry "$second_wid"
-  click_row 105 30 6                        # command list: row 6
+  click_du 120 35                           # command list, first row
+  keys Home Down Down Down Down Down Down   # row 6
   click_rect 172 14 25 10                   # row PasteF
   click_rect 285 435 35 15                  # SAVE
   choose_path "$second" "Save As" "$(windows_path "$here/pasted.cpf")" "$second_wid"
