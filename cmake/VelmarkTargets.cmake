@@ -26,13 +26,18 @@ function(velmark_library name dir)
   endif()
 endfunction()
 
-# velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN]): one GoogleTest
-# program of the .cpp files in DIR, registered with CTest test by test; the
-# tests PATTERN (a --gtest_filter pattern) names are helpers the program runs
-# in a child of itself, not tests of their own, and are not registered.
+# velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN] [SOURCES ...]): one
+# GoogleTest program of the .cpp files in DIR (or only SOURCES, names in
+# DIR), registered with CTest test by test; the tests PATTERN (a
+# --gtest_filter pattern) names are helpers the program runs in a child of
+# itself, not tests of their own, and are not registered.
 function(velmark_test name dir)
-  cmake_parse_arguments(ARG "" "SKIP_FILTER" "DEPS;ENV" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(ARG "" "SKIP_FILTER" "DEPS;ENV;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${dir}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   velmark_targets_exist(deps_ok ${ARG_DEPS})
   if(NOT sources OR NOT deps_ok)
     return()
@@ -46,9 +51,11 @@ function(velmark_test name dir)
   if(ARG_SKIP_FILTER)
     set(filter TEST_FILTER "-${ARG_SKIP_FILTER}")
   endif()
+  # A program's first start under Wine can take longer than the default 5 s.
   gtest_discover_tests(${name}
     ${filter}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
 endfunction()

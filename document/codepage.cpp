@@ -1,13 +1,12 @@
 #include "document/codepage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/kernel/code_pages.h"
 
 namespace velmark {
 namespace {
@@ -20,25 +19,6 @@ constexpr char32_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
-
-int CodePageFromLocale(const char* locale) {
-    if (locale == nullptr || *locale == '\0') {
-        return 0;
-    }
-    const std::string_view name(locale);
-    auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-    if (starts("ja"))
-        return 932;
-    if (starts("ko"))
-        return 949;
-    if (starts("zh_TW") || starts("zh_HK"))
-        return 950;
-    if (starts("zh"))
-        return 936;
-    if (starts("ru") || starts("uk") || starts("be") || starts("bg") || starts("sr"))
-        return 1251;
-    return 1252;
-}
 
 constexpr int kAcceptedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
                                       1252, 1253, 1254, 1255, 1256, 1257, 1258};
@@ -66,11 +46,10 @@ int CodePageFromEnvironment() {
         if (const auto cp = ParseForced(forced))
             return *cp;
     }
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (const int cp = CodePageFromLocale(std::getenv(var)); cp != 0)
-            return cp;
-    }
-    return 1252;
+    // A system setting we do not accept (a UTF-8 ANSI code page, say) gets
+    // the code page in which every byte is a character.
+    const int system = kernel::SystemCodePage();
+    return IsAcceptedCodePage(system) ? system : 1252;
 }
 
 int g_code_page = 0;
@@ -162,38 +141,6 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
-// RAII for one iconv conversion descriptor.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-  private:
-    iconv_t cd_;
-};
-
-std::string IconvName(int code_page) {
-    return "CP" + std::to_string(code_page);
-}
-
-// Appends what the converter still holds back and returns it to its initial
-// state. Some converters (1258, which composes accents) keep the last
-// character until they know no combining mark follows.
-void Flush(const Converter& conv, std::string& out) {
-    char buf[64];
-    char* dst = buf;
-    std::size_t dst_left = sizeof buf;
-    iconv(conv.get(), nullptr, nullptr, &dst, &dst_left);
-    out.append(buf, dst - buf);
-}
-
 }  // namespace
 
 std::span<const int> AcceptedCodePages() {
@@ -245,59 +192,26 @@ void ResetActiveCodePage() {
 }
 
 std::string AnsiToUtf8(std::string_view ansi, int code_page) {
-    if (code_page == 1252) {
-        return Cp1252ToUtf8(ansi);
+    if (code_page != 1252) {
+        if (auto decoded = kernel::DecodeWithSystem(ansi, code_page))
+            return std::move(*decoded);
     }
-    Converter conv("UTF-8", IconvName(code_page).c_str());
-    if (!conv.ok()) {
-        return Cp1252ToUtf8(ansi);
-    }
-    std::string out;
-    std::string in(ansi);
-    char* src = in.data();
-    std::size_t src_left = in.size();
-    char buf[256];
-    while (src_left > 0) {
-        char* dst = buf;
-        std::size_t dst_left = sizeof buf;
-        const std::size_t r = iconv(conv.get(), &src, &src_left, &dst, &dst_left);
-        out.append(buf, dst - buf);
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // An undecodable byte (or a truncated lead byte): replace it and go on.
-            Flush(conv, out);
-            out += "\xEF\xBF\xBD";
-            ++src;
-            --src_left;
-        }
-    }
-    Flush(conv, out);
-    return out;
+    return Cp1252ToUtf8(ansi);
 }
 
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8, int code_page) {
-    if (code_page == 1252) {
-        return Utf8ToCp1252(utf8);
-    }
-    Converter conv(IconvName(code_page).c_str(), "UTF-8");
-    if (!conv.ok()) {
-        return Utf8ToCp1252(utf8);
-    }
-    std::string out;
-    std::string in(utf8);
-    char* src = in.data();
-    std::size_t src_left = in.size();
-    char buf[256];
-    while (src_left > 0) {
-        char* dst = buf;
-        std::size_t dst_left = sizeof buf;
-        const std::size_t r = iconv(conv.get(), &src, &src_left, &dst, &dst_left);
-        out.append(buf, dst - buf);
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            return std::nullopt;
+    if (code_page != 1252) {
+        std::string out;
+        switch (kernel::EncodeWithSystem(utf8, code_page, out)) {
+            case kernel::Encoding::kDone:
+                return out;
+            case kernel::Encoding::kUnencodable:
+                return std::nullopt;
+            case kernel::Encoding::kNoConverter:
+                break;
         }
     }
-    Flush(conv, out);
-    return out;
+    return Utf8ToCp1252(utf8);
 }
 
 }  // namespace velmark

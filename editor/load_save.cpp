@@ -98,9 +98,9 @@ std::string DescribeFailure(const FileFailure& failure) {
 }
 
 // UTF-16 for MessageBoxW; `text` is UTF-8 (our own texts are ASCII).
-std::u16string Wide(const std::string& text) {
+std::basic_string<WCHAR> Wide(const std::string& text) {
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::u16string wide(static_cast<std::size_t>(units > 0 ? units : 1), u'\0');
+    std::basic_string<WCHAR> wide(static_cast<std::size_t>(units > 0 ? units : 1), WCHAR{0});
     if (units > 0) {
         MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), units);
     }

@@ -5,4 +5,4 @@
 // calls; this is the name the layers above use.
 #pragma once
 
-#include "platform/files/safe_write.h"
+#include "platform/kernel/safe_write.h"

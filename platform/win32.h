@@ -3,8 +3,10 @@
 // argument orders, so that the code above it reads call for call like the
 // program it is. Written from the public meaning of each call.
 //
-// Implemented in two libraries:
-//   velmark_platform_files  kernel calls over POSIX (files, mappings,
+// On Windows the system's own headers take this layer's place (see
+// platform/windows/system.h); the declarations here match theirs where the
+// code above uses them. On Linux the layer is implemented in two libraries:
+//   velmark_platform_kernel kernel calls over POSIX (files, mappings,
 //                           overlapped reads, errors, Sleep, module path)
 //   velmark_platform        windows, messages, dialogs, controls, timers,
 //                           message box and file dialogs over Qt 6 Widgets
@@ -23,6 +25,11 @@
 //   [SECTION] Functions: kernel
 //   [SECTION] Program entry
 #pragma once
+
+#if defined(_WIN32)
+// On Windows the system's own headers are the platform.
+#include "platform/windows/system.h"
+#else
 
 #include <cstddef>
 #include <cstdint>
@@ -262,12 +269,15 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_SHOWDEFAULT = 10;
 
-inline constexpr int GWL_WNDPROC = -4;
-inline constexpr int GWL_HINSTANCE = -6;
+// The 32-bit values of GetWindowLongA.
 inline constexpr int GWL_ID = -12;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;
-inline constexpr int GWL_USERDATA = -21;
+// The pointer-sized values of GetWindowLongPtrA (the 32-bit ones too).
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_HINSTANCE = -6;
+inline constexpr int GWLP_ID = -12;
+inline constexpr int GWLP_USERDATA = -21;
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
@@ -536,8 +546,10 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text);
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int max_count);
 int WINAPI GetWindowTextLengthA(HWND hwnd);
-// On this 64-bit layer the result is wide enough for GWL_HINSTANCE.
-LONG_PTR WINAPI GetWindowLongA(HWND hwnd, int index);
+// A 32-bit value of the window (GWL_ID, GWL_STYLE, GWL_EXSTYLE).
+LONG WINAPI GetWindowLongA(HWND hwnd, int index);
+// Any value of the window, pointers (GWLP_HINSTANCE, GWLP_WNDPROC) included.
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index);
 BOOL WINAPI ShowWindow(HWND hwnd, int show_command);
 BOOL WINAPI UpdateWindow(HWND hwnd);
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
@@ -630,6 +642,10 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 // the reason in GetLastError().
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// The full path of `name`: a relative one is joined to the current
+// directory (without resolving "." or ".." in it). The length without the
+// NUL, or the size needed when the buffer is too small; 0 on failure.
+DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part);
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR path);
 
 // Null on failure (not INVALID_HANDLE_VALUE).
@@ -663,3 +679,5 @@ DWORD WINAPI GetCurrentProcessId();
 // Defined by the program (shell/); the layer's main() creates the
 // application and calls it with the command line after the program name.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command);
+
+#endif  // _WIN32

@@ -13,6 +13,8 @@ packages=(
   libx11-dev libxcb1-dev libxdamage-dev time
   valgrind
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
+  # The Windows build (scripts/build-windows.sh) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix googletest wine wine64 zip
 )
 
 missing=()

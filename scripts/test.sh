@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; runs a session of
+# Installs what is missing, builds, and runs every test; builds the Windows
+# programs and runs their tests under Wine (scripts/test-windows.sh); runs a session of
 # the editor under memcheck and each fuzzer for a bounded time; then builds
 # everything again with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more, the end-to-end
@@ -17,6 +18,12 @@ echo "== tests"
 # A build that registered no tests at all is a failure, not a pass; parts
 # that cannot run (no Xvfb, no fuzzer) fail by themselves.
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
+
+if [ "${VELMARK_SKIP_WINDOWS:-0}" != "1" ]; then
+  echo "== Windows build, its tests under Wine"
+  # Fails, never skips, when mingw-w64 or Wine is missing.
+  VELMARK_BUILD_DIR="$root/build" "$root/scripts/test-windows.sh"
+fi
 
 if [ "${VELMARK_SKIP_VALGRIND:-0}" != "1" ]; then
   echo "== a session of the editor under memcheck"
@@ -41,6 +48,7 @@ fi
 
 # Parts left out on request are named, so that a short run never reads as a full one.
 skipped=""
+[ "${VELMARK_SKIP_WINDOWS:-0}" != "1" ] || skipped+=" windows"
 [ "${VELMARK_SKIP_VALGRIND:-0}" != "1" ] || skipped+=" memcheck-session"
 [ "${VELMARK_SKIP_FUZZ:-0}" != "1" ] || skipped+=" fuzzing"
 [ "${VELMARK_SKIP_SANITIZERS:-0}" != "1" ] || skipped+=" sanitizer-build"

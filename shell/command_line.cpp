@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "document/codepage.h"
 #include "platform/win32.h"
 
 #ifndef VELMARK_VERSION
@@ -61,20 +62,20 @@ bool IsOption(const std::string& argument) {
 }
 
 std::string FullPath(const std::string& path) {
-    if (path.empty() || path[0] == '/') {
+    if (path.empty()) {
         return path;
     }
-    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         return path;  // still names the file from here, as long as nothing moves away
     }
-    std::string folder(needed, '\0');
-    const DWORD length = GetCurrentDirectoryA(needed, folder.data());
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
     if (length == 0 || length >= needed) {
         return path;
     }
-    folder.resize(length);
-    return folder.back() == '/' ? folder + path : folder + '/' + path;
+    full.resize(length);
+    return full;
 }
 
 }  // namespace
@@ -173,6 +174,11 @@ int AnswerWithoutWindow(std::span<const std::string> arguments, std::ostream& ou
             return kExitUsage;
         case CommandLineRequest::Kind::kRun:
             break;
+    }
+    // Names would be read and saved in a code page the user did not choose.
+    if (const auto problem = ForcedCodePageProblem()) {
+        err << "velmark: " << *problem << ".\n";
+        return kExitUsage;
     }
     return -1;
 }

@@ -38,9 +38,10 @@ CommandLineRequest ParseArguments(std::span<const std::string> arguments);
 
 inline constexpr int kExitUsage = 2;
 
-// Answers --help, --version and an unknown option on `out` or `err`, which
-// needs no display, and returns the exit status; returns -1 when the
-// arguments ask for the editor to run.
+// The start-up policy every process entry follows before any window:
+// answers --help, --version and an unknown option on `out` or `err`, which
+// needs no display, refuses a code page setting the program cannot work
+// with, and returns the exit status; returns -1 when the editor is to run.
 int AnswerWithoutWindow(std::span<const std::string> arguments, std::ostream& out,
                         std::ostream& err);
 

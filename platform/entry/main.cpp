@@ -1,7 +1,8 @@
-// The process entry, as the C runtime's is for a GUI program: it answers
-// --help and --version, makes sure there is a display, creates the
-// application, registers the common controls and calls WinMain with the
-// command line after the program name.
+// The process entry on Linux, as the C runtime's is for a GUI program: it
+// follows the shell's start-up policy (--help, --version, the code page
+// setting), makes sure there is a display, creates the application,
+// registers the common controls and calls WinMain with the command line
+// after the program name.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "document/codepage.h"
 #include "platform/win32.h"
 #include "shell/command_line.h"
 
@@ -17,8 +17,6 @@ namespace {
 
 // A start without a display: told apart from a normal run's status.
 constexpr int kNoDisplayStatus = 2;
-// A setting the program cannot work with: the same status.
-constexpr int kBadSettingStatus = 2;
 
 bool HasDisplay() {
     auto set = [](const char* name) {
@@ -70,11 +68,6 @@ int main(int argc, char** argv) {
     if (const int status = velmark::AnswerWithoutWindow(arguments, std::cout, std::cerr);
         status >= 0) {
         return status;
-    }
-    // Names would be read and saved in a code page the user did not choose.
-    if (const auto problem = velmark::ForcedCodePageProblem()) {
-        std::fprintf(stderr, "velmark: %s.\n", problem->c_str());
-        return kBadSettingStatus;
     }
     if (!HasDisplay()) {
         std::fputs(

@@ -6,26 +6,34 @@
 
 using namespace velmark::win;
 
-LONG_PTR WINAPI GetWindowLongA(HWND hwnd, int index) {
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
     Window* w = Find(hwnd);
     if (!w)
         return 0;
     switch (index) {
-        case GWL_WNDPROC:
+        case GWLP_WNDPROC:
             return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWL_HINSTANCE:
+        case GWLP_HINSTANCE:
             return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWL_ID:
+        case GWLP_ID:
             return w->id;
         case GWL_STYLE:
             return static_cast<LONG_PTR>(w->style);
         case GWL_EXSTYLE:
             return static_cast<LONG_PTR>(w->ex_style);
-        case GWL_USERDATA:
+        case GWLP_USERDATA:
             return w->user_data;
         default:
             return 0;
     }
+}
+
+LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
+    // A pointer does not fit the 32-bit result: the platform fails those
+    // indexes and cuts the others to their low 32 bits.
+    if (index == GWLP_WNDPROC || index == GWLP_HINSTANCE)
+        return 0;
+    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
 }
 
 HWND WINAPI GetParent(HWND hwnd) {

@@ -5,7 +5,7 @@
 namespace velmark {
 
 int RunModalDialog(HWND owner, int template_id, DLGPROC dialog_proc) {
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongA(owner, GWL_HINSTANCE));
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
     return static_cast<int>(DialogBoxParamA(
         instance, MAKEINTRESOURCEA(static_cast<WORD>(template_id)), owner, dialog_proc, 0));
 }

@@ -99,7 +99,7 @@ TEST_F(WindowTest, CreationAndDestructionTellTheProcedure) {
     EXPECT_EQ(Messages().front(), static_cast<UINT>(WM_CREATE));
     EXPECT_EQ(GetDlgCtrlID(child), 77);
     EXPECT_EQ(GetParent(child), window_);
-    EXPECT_EQ(GetWindowLongA(window_, GWL_HINSTANCE),
+    EXPECT_EQ(GetWindowLongPtrA(window_, GWLP_HINSTANCE),
               reinterpret_cast<LONG_PTR>(GetModuleHandleA(nullptr)));
 
     EXPECT_TRUE(DestroyWindow(window_));

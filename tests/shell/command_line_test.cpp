@@ -121,15 +121,22 @@ TEST(CommandLine, AnswersWithoutAWindowOnTheRightStream) {
 }
 
 TEST(CommandLine, FilesToOpenAreFullPaths) {
-    char folder[MAX_PATH] = {};
+    char folder[MAX_PATH * 4] = {};
     ASSERT_NE(GetCurrentDirectoryA(sizeof folder, folder), 0u);
     const std::string here = folder;
     EXPECT_EQ(FilesToOpen(""), Arguments{});
     EXPECT_EQ(FilesToOpen(nullptr), Arguments{});
-    EXPECT_EQ(FilesToOpen("/abs/a.cpf"), Arguments{"/abs/a.cpf"});
-    EXPECT_EQ(FilesToOpen("\"my patterns/a.cpf\" b.cpf"),
-              (Arguments{here + "/my patterns/a.cpf", here + "/b.cpf"}));
-    EXPECT_EQ(FilesToOpen("-- -dash.cpf"), Arguments{here + "/-dash.cpf"});
+    const Arguments relative = FilesToOpen("\"my patterns/a.cpf\" b.cpf");
+    ASSERT_EQ(relative.size(), 2u);
+    ASSERT_GT(relative[1].size(), here.size());
+    // The system's own separator follows the folder: '/' on Linux, '\' on Windows.
+    const char separator = relative[1][here.size()];
+    EXPECT_TRUE(separator == '/' || separator == '\\') << relative[1];
+    EXPECT_EQ(relative[0], here + separator + "my patterns" + separator + "a.cpf");
+    EXPECT_EQ(relative[1], here + separator + "b.cpf");
+    // A full path stays as it is.
+    EXPECT_EQ(FilesToOpen(JoinCommandLine(relative).c_str()), relative);
+    EXPECT_EQ(FilesToOpen("-- -dash.cpf"), Arguments{here + separator + "-dash.cpf"});
     // Options were answered before a window: none reach the editor as files.
     EXPECT_EQ(FilesToOpen("--help a.cpf"), Arguments{});
 }

@@ -67,10 +67,16 @@ inline std::string GunzipFile(const std::string& path) {
 class ScratchFolder {
   public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cpftool_test.XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        // A new folder, never one that exists: a name taken is tried again.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("cpftool_test." + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(path_, error))
+                return;
+        }
+        throw std::runtime_error("cannot create a scratch folder");
     }
     ~ScratchFolder() {
         std::error_code ignored;

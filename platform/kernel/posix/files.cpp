@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/files/kernel_errors.h"
-#include "platform/files/kernel_objects.h"
-#include "platform/files/posix_io.h"
-#include "platform/files/share_locks.h"
+#include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/kernel_objects.h"
+#include "platform/kernel/posix/posix_io.h"
+#include "platform/kernel/posix/share_locks.h"
 
 namespace velmark::kernel {
 namespace {

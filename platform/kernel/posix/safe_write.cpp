@@ -4,7 +4,7 @@
 //   [SECTION] The temporary file beside it
 //   [SECTION] Writing
 //   [SECTION] The routine
-#include "platform/files/safe_write.h"
+#include "platform/kernel/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +15,10 @@
 #include <random>
 #include <string>
 
-#include "platform/files/kernel_errors.h"
-#include "platform/files/kernel_objects.h"
-#include "platform/files/posix_io.h"
-#include "platform/files/share_locks.h"
+#include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/kernel_objects.h"
+#include "platform/kernel/posix/posix_io.h"
+#include "platform/kernel/posix/share_locks.h"
 
 namespace velmark {
 namespace {

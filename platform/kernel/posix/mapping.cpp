@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/files/kernel_errors.h"
-#include "platform/files/kernel_objects.h"
+#include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/kernel_objects.h"
 
 namespace velmark::kernel {
 namespace {

@@ -38,7 +38,7 @@
 // O_TRUNC, claims, and only then empties the file, so a refused CREATE_ALWAYS
 // leaves the file as it was. On a file system without such locks, share
 // modes are not enforced.
-#include "platform/files/share_locks.h"
+#include "platform/kernel/posix/share_locks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,7 +47,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/files/kernel_objects.h"
+#include "platform/kernel/posix/kernel_objects.h"
 
 namespace velmark::kernel {
 namespace {

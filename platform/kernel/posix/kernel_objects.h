@@ -1,5 +1,5 @@
 // Kernel objects behind the opaque HANDLE values of the file calls, and the
-// process-wide table that owns them. Internal to platform/files.
+// process-wide table that owns them. Internal to platform/kernel/posix.
 //
 // A HANDLE is a key into the table, never a pointer: a stale or forged value
 // finds nothing and the call fails with ERROR_INVALID_HANDLE instead of

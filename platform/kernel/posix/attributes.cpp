@@ -1,7 +1,7 @@
 // What kind of thing a name stands for.
 #include <sys/stat.h>
 
-#include "platform/files/kernel_errors.h"
+#include "platform/kernel/posix/kernel_errors.h"
 
 using namespace velmark::kernel;
 

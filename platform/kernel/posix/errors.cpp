@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/kernel_errors.h"
-#include "platform/files/posix_io.h"
+#include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/posix_io.h"
 
 namespace velmark::kernel {
 namespace {

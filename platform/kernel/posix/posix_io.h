@@ -1,4 +1,4 @@
-// POSIX helpers of the file calls. Internal to platform/files.
+// POSIX helpers of the file calls. Internal to platform/kernel/posix.
 //
 // Whole transfers over read/write: the platform moves the full count unless
 // the end of the file or an error stops it, while POSIX may stop early at

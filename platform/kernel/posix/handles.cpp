@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/files/kernel_objects.h"
+#include "platform/kernel/posix/kernel_objects.h"
 
 namespace velmark::kernel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/kernel_errors.h"
+#include "platform/kernel/posix/kernel_errors.h"
 
 namespace velmark::kernel {
 namespace {
@@ -53,6 +53,36 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     }
     CopyCut(path, buffer, size);
     return static_cast<DWORD>(path.size());
+}
+
+DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part) {
+    if (name == nullptr || *name == '\0') {
+        Fail(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::string full = name;
+    if (name[0] != '/') {
+        const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+        if (needed == 0) {
+            return 0;
+        }
+        std::string folder(needed, '\0');
+        const DWORD length = GetCurrentDirectoryA(needed, folder.data());
+        if (length == 0 || length >= needed) {
+            return 0;
+        }
+        folder.resize(length);
+        full = folder.back() == '/' ? folder + name : folder + '/' + name;
+    }
+    if (buffer == nullptr || size <= full.size()) {
+        return static_cast<DWORD>(full.size() + 1);
+    }
+    CopyCut(full, buffer, size);
+    if (file_part != nullptr) {
+        const std::size_t slash = full.rfind('/');
+        *file_part = slash + 1 == full.size() ? nullptr : buffer + slash + 1;
+    }
+    return static_cast<DWORD>(full.size());
 }
 
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {

@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <deque>
 
-#include "platform/files/kernel_errors.h"
-#include "platform/files/kernel_objects.h"
-#include "platform/files/posix_io.h"
+#include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/kernel_objects.h"
+#include "platform/kernel/posix/posix_io.h"
 
 namespace velmark::kernel {
 namespace {

@@ -1,6 +1,6 @@
 // Error numbers of the platform that the file calls can produce beyond those
 // win32.h declares for the program, and the translation of errno values.
-// Internal to platform/files.
+// Internal to platform/kernel/posix.
 #pragma once
 
 #include "platform/win32.h"

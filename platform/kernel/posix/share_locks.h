@@ -1,5 +1,5 @@
 // Share modes of CreateFileA between openings, in this process and in
-// others, over open-file-description locks. Internal to platform/files.
+// others, over open-file-description locks. Internal to platform/kernel/posix.
 #pragma once
 
 #include "platform/win32.h"

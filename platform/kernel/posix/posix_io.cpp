@@ -1,4 +1,4 @@
-#include "platform/files/posix_io.h"
+#include "platform/kernel/posix/posix_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/files/kernel_objects.h"
+#include "platform/kernel/posix/kernel_objects.h"
 #include "platform/testing.h"
 
 namespace velmark {

@@ -1,0 +1,190 @@
+// WriteFileSafely on Windows: the bytes go into a new file beside the
+// target, are flushed, and the new file then takes the target's place in
+// one rename (MoveFileExW, replacing, with write-through). Every failure
+// leaves an existing file as it was and removes the new one. The new file
+// gets the old one's attributes; its security is the folder's, as for any
+// new file there. ReplaceFileW would keep the old file's security too, but
+// can leave a temporary file of its own behind when it fails.
+#include "platform/kernel/safe_write.h"
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "platform/kernel/windows/wide.h"
+
+namespace velmark {
+namespace {
+
+// The errno value nearest to a system error, for callers that report
+// strerror() of it.
+int PosixErrorOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_INVALID_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        default:
+            return EIO;
+    }
+}
+
+SafeWriteResult Failed(DWORD error, const char* reason = nullptr) {
+    SafeWriteResult result;
+    result.ok = false;
+    result.error = error;
+    result.posix_error = PosixErrorOf(error);
+    result.reason = reason;
+    return result;
+}
+
+SafeWriteResult FailedNow(const char* reason = nullptr) {
+    return Failed(::GetLastError(), reason);
+}
+
+// Owns one handle.
+class Handle {
+  public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    // Closes now, as a failed close can mean lost data; false on failure.
+    bool Close() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h == INVALID_HANDLE_VALUE || ::CloseHandle(h);
+    }
+    void Reset(HANDLE h) {
+        Close();
+        h_ = h;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Opens into `h`, with `access`, what `path` names when it is no disk
+// file: a device (NUL, CON, COM1) or a pipe. Such a name is never replaced.
+// False for a disk file or a folder, and for a name that opens nothing.
+bool OpenDeviceOrPipe(const std::wstring& path, DWORD access, Handle& h) {
+    h.Reset(::CreateFileW(path.c_str(), access,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (h.ok() && ::GetFileType(h.get()) == FILE_TYPE_DISK)
+        h.Close();
+    return h.ok();
+}
+
+// A name beside `target` that nothing has: the target's name with a
+// random ending, so that it stays in the same folder and on the same volume.
+std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random) {
+    static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::wstring name = target + L".";
+    for (int i = 0; i < 8; ++i)
+        name += kLetters[random() % 36];
+    return name + L".tmp";
+}
+
+}  // namespace
+
+SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
+                                SpecialFiles special) {
+    if (path == nullptr || *path == '\0')
+        return Failed(ERROR_PATH_NOT_FOUND, "No file name was given.");
+    const auto target = kernel::WideFromUtf8(path);
+    if (!target)
+        return FailedNow();
+
+    const DWORD attributes = ::GetFileAttributesW(target->c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    const bool write_into = special == SpecialFiles::kWriteInto;
+    Handle stream(INVALID_HANDLE_VALUE);
+    if (OpenDeviceOrPipe(*target, write_into ? GENERIC_WRITE : 0, stream) ||
+        (exists && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)) {
+        if (!write_into)
+            return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+        if (!stream.ok() || !WriteAll(stream.get(), data, size))
+            return FailedNow();
+        return {};
+    }
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Failed(ERROR_ACCESS_DENIED, "The file is read-only.");
+
+    std::minstd_rand random(static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId()));
+    std::wstring temporary;
+    Handle file(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < 16 && !file.ok(); ++attempt) {
+        temporary = TemporaryName(*target, random);
+        file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.ok() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return FailedNow();
+    }
+    if (!file.ok())
+        return FailedNow();
+
+    // Once the new file exists, every failure removes it again; the target
+    // has not been touched.
+    auto abandon = [&](DWORD error) {
+        file.Close();
+        ::DeleteFileW(temporary.c_str());
+        return Failed(error);
+    };
+    if (!WriteAll(file.get(), data, size) || !::FlushFileBuffers(file.get()))
+        return abandon(::GetLastError());
+    if (!file.Close())
+        return abandon(::GetLastError());
+
+    // The old file's attributes (hidden, archive...) go to the new one.
+    if (exists)
+        ::SetFileAttributesW(temporary.c_str(), attributes);
+    // One rename puts the new file in place of the old one, or fails and
+    // changes nothing; a program that holds the old file open without
+    // letting it be deleted makes it fail.
+    if (!::MoveFileExW(temporary.c_str(), target->c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        if (error == ERROR_SHARING_VIOLATION)
+            return Failed(error, "Another program has the file open.");
+        return Failed(error);
+    }
+    return {};
+}
+
+}  // namespace velmark

@@ -1,0 +1,145 @@
+// The safe write on Windows: the new bytes replace the file whole or not at
+// all, the old file stays on every failure, a read-only file is refused,
+// and paths in any script work.
+#include "fileio/safe_write.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/windows/wide.h"
+#include "platform/win32.h"
+#include "tests/kernel/windows/folder.h"
+
+namespace velmark {
+namespace {
+
+using wintest::Entries;
+using wintest::ReadBack;
+using wintest::TempFolder;
+using wintest::WriteFixture;
+
+using Names = std::vector<std::string>;
+
+using namespace std::string_literals;
+
+// Bytes that text mode would change: CR LF, 0x1A, NUL.
+const std::string kOld = "old content\x1A\r\n\0end"s;
+const std::string kNew = "new\0bytes\n\x1A\r"s + std::string(70000, 'x');
+
+TEST(WindowsSafeWrite, CreatesAndReplacesFilesInAFolderOfAnyScript) {
+    TempFolder folder;
+    for (const std::string name : {"pattern.cpf", "файл 名前.cpf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        const SafeWriteResult created = WriteFileSafely(path.c_str(), kOld.data(), kOld.size());
+        ASSERT_TRUE(created.ok) << created.error;
+        EXPECT_EQ(ReadBack(path), kOld);
+
+        const SafeWriteResult replaced = WriteFileSafely(path.c_str(), kNew.data(), kNew.size());
+        ASSERT_TRUE(replaced.ok) << replaced.error;
+        EXPECT_EQ(ReadBack(path), kNew);
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(Entries(folder.path()), (Names{"pattern.cpf", "файл 名前.cpf"}));
+}
+
+TEST(WindowsSafeWrite, AReadOnlyFileIsRefusedAndKept) {
+    TempFolder folder;
+    const std::string path = folder / "locked.cpf";
+    WriteFixture(path, kOld);
+    ASSERT_TRUE(SetFileAttributesW(kernel::WideFromUtf8(path)->c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const SafeWriteResult result = WriteFileSafely(path.c_str(), kNew.data(), kNew.size());
+    EXPECT_FALSE(result.ok);
+    ASSERT_NE(result.reason, nullptr);
+    EXPECT_STREQ(result.reason, "The file is read-only.");
+    EXPECT_FALSE(result.changed_in_place);
+    EXPECT_EQ(ReadBack(path), kOld);
+    EXPECT_EQ(Entries(folder.path()), Names{"locked.cpf"});
+}
+
+// Another program holds the file open and does not let it be replaced: the
+// write fails, and the file and the folder are as they were.
+TEST(WindowsSafeWrite, AFileHeldOpenByAnotherProgramIsKept) {
+    TempFolder folder;
+    const std::string path = folder / "held.cpf";
+    WriteFixture(path, kOld);
+    const HANDLE held = CreateFileW(kernel::WideFromUtf8(path)->c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const SafeWriteResult result = WriteFileSafely(path.c_str(), kNew.data(), kNew.size());
+    CloseHandle(held);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(ReadBack(path), kOld);
+    EXPECT_EQ(Entries(folder.path()), Names{"held.cpf"});
+}
+
+TEST(WindowsSafeWrite, WhatCannotBeWrittenIsReportedWithoutAnyChange) {
+    TempFolder folder;
+    const std::string sub = folder / "Папка";
+    ASSERT_TRUE(CreateDirectoryW(kernel::WideFromUtf8(sub)->c_str(), nullptr));
+    struct Case {
+        std::string path;
+        const char* what;
+    };
+    const Case cases[] = {
+        {sub, "a folder"},
+        {folder / "missing\\file.cpf", "a folder that does not exist"},
+        {"", "no name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SafeWriteResult result = WriteFileSafely(c.path.c_str(), kNew.data(), kNew.size());
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error, static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_NE(result.posix_error, 0);
+    }
+    EXPECT_EQ(Entries(folder.path()), Names{"Папка"});
+    EXPECT_EQ(Entries(sub), Names{});
+}
+
+// A pipe stands for every name that is no disk file (a device such as NUL
+// too): it is written into when asked, refused otherwise, and never
+// replaced by a file.
+TEST(WindowsSafeWrite, APipeGetsTheBytesOnlyWhenAsked) {
+    for (const SpecialFiles special : {SpecialFiles::kRefuse, SpecialFiles::kWriteInto}) {
+        const bool into = special == SpecialFiles::kWriteInto;
+        SCOPED_TRACE(into ? "write into" : "refuse");
+        const std::wstring name = L"\\\\.\\pipe\\velmark-safe-write-" +
+                                  std::to_wstring(GetCurrentProcessId()) + (into ? L"-in" : L"");
+        const HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 1 << 20, 0, nullptr);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        std::string got;
+        std::thread reader([&] {
+            ConnectNamedPipe(pipe, nullptr);
+            char chunk[4096];
+            DWORD read = 0;
+            while (ReadFile(pipe, chunk, sizeof chunk, &read, nullptr) && read > 0)
+                got.append(chunk, read);
+        });
+        const std::string path = kernel::Utf8FromWide(name);
+        const SafeWriteResult result =
+            WriteFileSafely(path.c_str(), kOld.data(), kOld.size(), special);
+        // A reader still waiting for a writer (the write never opened the
+        // pipe) is let go.
+        CloseHandle(
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        reader.join();
+        CloseHandle(pipe);
+        EXPECT_EQ(result.ok, into) << result.error;
+        EXPECT_EQ(got, into ? kOld : "");
+        if (!into) {
+            ASSERT_NE(result.reason, nullptr);
+            EXPECT_STREQ(result.reason, "It is not a regular file.");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmark
