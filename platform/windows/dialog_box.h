@@ -1,8 +1,9 @@
-// Dialogs from our templates on Windows. Included by platform/win32.h after
-// the system's headers: a dialog run by template identifier, as the editor
-// and the shell ask for one, goes to the table in resources/, which becomes
-// a template in memory with the dialog font of the run. Anything else (a
-// name, an identifier our table lacks) goes to the system's resources.
+// Dialogs from our templates on Windows. Included after the system's headers
+// by platform/windows/system.h, which is platform/win32.h on Windows: a
+// dialog run by template identifier, as the editor and the shell ask for
+// one, goes to the table in resources/, which becomes a template in memory
+// with the dialog font of the run. Anything else (a name, an identifier our
+// table lacks) goes to the system's resources.
 #pragma once
 
 #include <windows.h>
