@@ -1,32 +1,50 @@
-// What 8-bit text needs from the system beyond the Win32 calls: which code
-// page its settings give such text, and converters for the code pages the
-// program does not convert itself (all but 1252). On Windows these are the
-// system's own; on Linux the locale and iconv.
+// The process-wide ANSI code page: how the 8-bit strings of the program
+// (pattern names, control texts) map to Unicode. It belongs to the platform,
+// as the system's ANSI code page does on Windows: the layer's A calls read
+// text in it, and the document's names are in it.
+//
+// VELMARK_ANSI_CODEPAGE=932 names one directly; otherwise the system's
+// setting gives it (system_code_pages.h): on Windows its ANSI code page, on
+// Linux a Japanese, Korean, Chinese or Cyrillic locale in LC_ALL, LC_CTYPE or
+// LANG selects 932, 949, 936/950 or 1251, anything else Windows-1252, in
+// which all 256 byte values map to a character and back. Code pages other
+// than 1252 go through the system's converters (iconv on Linux). Only the
+// system ANSI code pages are accepted (AcceptedCodePages); programs refuse to
+// start when VELMARK_ANSI_CODEPAGE names another one (ForcedCodePageProblem),
+// since guessing would write names in bytes the user did not ask for.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace velmark::kernel {
+namespace velmark {
 
-// The code page the system's settings give 8-bit text: on Windows the
-// system's ANSI code page; on Linux the one a Japanese, Korean, Chinese or
-// Cyrillic locale in LC_ALL, LC_CTYPE or LANG implies (932, 949, 936/950,
-// 1251), else 1252. The caller decides what to do with one it does not accept.
-int SystemCodePage();
+// The code pages a user may choose, in ascending order.
+std::span<const int> AcceptedCodePages();
+bool IsAcceptedCodePage(long long code_page);
+// "874, 932, 936, ...": the accepted code pages for a message.
+std::string AcceptedCodePageList();
 
-// Decodes `ansi` in `code_page` to UTF-8; a byte that cannot be decoded
-// becomes U+FFFD. Nullopt when the system has no converter for the code page.
-std::optional<std::string> DecodeWithSystem(std::string_view ansi, int code_page);
+// What is wrong with VELMARK_ANSI_CODEPAGE, as a message for the user, or
+// nullopt when it is unset, empty or names an accepted code page.
+std::optional<std::string> ForcedCodePageProblem();
 
-enum class Encoding {
-    kDone,
-    kUnencodable,  // a character the code page lacks, or input that is not UTF-8
-    kNoConverter,  // the system cannot convert to this code page
-};
+// The code page chosen by the environment; read once, then cached. An
+// unaccepted VELMARK_ANSI_CODEPAGE is ignored here: callers refuse to run
+// with one at start-up (ForcedCodePageProblem).
+int ActiveCodePage();
 
-// Encodes UTF-8 `utf8` in `code_page` into `out`.
-Encoding EncodeWithSystem(std::string_view utf8, int code_page, std::string& out);
+// Reads the environment again (for tests that change it).
+void ResetActiveCodePage();
 
-}  // namespace velmark::kernel
+// Decodes ANSI bytes to UTF-8. Bytes the code page cannot decode become
+// U+FFFD, so the result is always valid UTF-8.
+std::string AnsiToUtf8(std::string_view ansi, int code_page = ActiveCodePage());
+
+// Encodes UTF-8 as ANSI bytes; nullopt when some character has no encoding
+// in the code page or the input is not valid UTF-8.
+std::optional<std::string> Utf8ToAnsi(std::string_view utf8, int code_page = ActiveCodePage());
+
+}  // namespace velmark

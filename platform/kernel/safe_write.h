@@ -20,6 +20,13 @@
 // write, several hard links), the file is written in place: room for the
 // whole content is reserved on the disk before the first byte changes, then
 // it is written and flushed, and any failure is reported.
+//
+// That is the POSIX implementation (platform/kernel/posix). On Windows
+// (platform/kernel/windows) `path` is UTF-8; the bytes always go into a new
+// file beside the target, which is flushed and then put in the target's
+// place in one rename with write-through, keeping the old file's
+// attributes. A file with the read-only attribute is refused; a device or
+// pipe is never replaced. Every failure leaves the old file as it was.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/codepage.h"
+#include "platform/kernel/code_pages.h"
 #include "platform/qt/layer.h"
 
 namespace velmark::win {

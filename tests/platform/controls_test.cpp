@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/codepage.h"
+#include "platform/kernel/code_pages.h"
 #include "resources/control_ids.h"
 #include "support.h"
 

@@ -1,10 +1,10 @@
 // The locale's code page and the iconv converters.
-#include "platform/kernel/code_pages.h"
-
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/kernel/system_code_pages.h"
 
 namespace velmark::kernel {
 namespace {

@@ -1,6 +1,5 @@
 // The system's ANSI code page and its converters.
-#include "platform/kernel/code_pages.h"
-
+#include "platform/kernel/system_code_pages.h"
 #include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/codepage.h"
+#include "platform/kernel/system_code_pages.h"
 #include "platform/win32.h"
 
 namespace velmark {

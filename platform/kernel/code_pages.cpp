@@ -1,4 +1,4 @@
-#include "document/codepage.h"
+#include "platform/kernel/code_pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kernel/code_pages.h"
+#include "platform/kernel/system_code_pages.h"
 
 namespace velmark {
 namespace {
