@@ -23,9 +23,9 @@
 #include <string_view>
 
 #include "document/choice_tables.h"
-#include "document/codepage.h"
 #include "document/labels.h"
 #include "document/pattern_file.h"
+#include "platform/kernel/code_pages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "document/codepage.h"
+#include "platform/kernel/code_pages.h"
 #include "platform/win32.h"
 
 #ifndef VELMARK_VERSION

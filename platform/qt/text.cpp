@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/code_pages.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

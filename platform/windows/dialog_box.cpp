@@ -8,8 +8,8 @@
 
 #include <commctrl.h>
 
+#include "platform/windows/program_templates.h"
 #include "platform/windows/template_bytes.h"
-#include "resources/dialog_templates.h"
 
 // Here the system's own call is meant when a template is not ours.
 #undef DialogBoxParamA
@@ -26,13 +26,22 @@ TemplateFont FontOfSize(WORD points) {
     return TemplateFont{std::u16string(reinterpret_cast<const char16_t*>(kDialogFontFace)), points};
 }
 
-const resources::DialogTemplate& LargestTemplate() {
-    const resources::DialogTemplate* largest = nullptr;
-    for (const resources::DialogTemplate* t : resources::AllDialogTemplates()) {
+const DialogTemplate* FindProgramTemplate(int id) {
+    for (const DialogTemplate* t : ProgramDialogTemplates()) {
+        if (t->id == id)
+            return t;
+    }
+    return nullptr;
+}
+
+// Null when the program gave no table.
+const DialogTemplate* LargestTemplate() {
+    const DialogTemplate* largest = nullptr;
+    for (const DialogTemplate* t : ProgramDialogTemplates()) {
         if (!largest || t->cx * t->cy > largest->cx * largest->cy)
             largest = t;
     }
-    return *largest;
+    return largest;
 }
 
 INT_PTR CALLBACK MeasuringProc(HWND, UINT message, WPARAM, LPARAM) {
@@ -42,8 +51,8 @@ INT_PTR CALLBACK MeasuringProc(HWND, UINT message, WPARAM, LPARAM) {
 // The outer size of a dialog of that template's frame (no controls) at that
 // font, as the dialog manager makes it: units from the font, the frame and
 // title bar around the client area. An empty size when it can't be made.
-SIZE WindowSizeAt(const resources::DialogTemplate& tmpl, WORD points) {
-    resources::DialogTemplate frame = tmpl;
+SIZE WindowSizeAt(const DialogTemplate& tmpl, WORD points) {
+    DialogTemplate frame = tmpl;
     frame.items = {};
     const std::vector<std::uint16_t> bytes = BuildTemplateBytes(frame, FontOfSize(points));
     const HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
@@ -60,11 +69,13 @@ SIZE WindowSizeAt(const resources::DialogTemplate& tmpl, WORD points) {
 }  // namespace
 
 WORD DialogFontPointsFor(const RECT& work_area) {
-    const resources::DialogTemplate& largest = LargestTemplate();
+    const DialogTemplate* largest = LargestTemplate();
+    if (!largest)
+        return kSmallestDialogFontPoints;
     const LONG room_x = work_area.right - work_area.left;
     const LONG room_y = work_area.bottom - work_area.top;
     for (WORD points = kFullDialogFontPoints; points > kSmallestDialogFontPoints; --points) {
-        const SIZE need = WindowSizeAt(largest, points);
+        const SIZE need = WindowSizeAt(*largest, points);
         if (need.cx > 0 && need.cx <= room_x && need.cy <= room_y)
             return points;
     }
@@ -95,10 +106,10 @@ bool TrackbarClassReady() {
 
 INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND owner,
                                   DLGPROC proc, LPARAM init_param) {
-    const resources::DialogTemplate* tmpl = IS_INTRESOURCE(template_name)
-                                                ? resources::FindDialogTemplate(static_cast<WORD>(
-                                                      reinterpret_cast<ULONG_PTR>(template_name)))
-                                                : nullptr;
+    const DialogTemplate* tmpl =
+        IS_INTRESOURCE(template_name)
+            ? FindProgramTemplate(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(template_name)))
+            : nullptr;
     if (!tmpl)
         return ::DialogBoxParamA(instance, template_name, owner, proc, init_param);
     TrackbarClassReady();

@@ -1,9 +1,10 @@
 // Dialogs from our templates on Windows. Included after the system's headers
 // by platform/windows/system.h, which is platform/win32.h on Windows: a
 // dialog run by template identifier, as the editor and the shell ask for
-// one, goes to the table in resources/, which becomes a template in memory
-// with the dialog font of the run. Anything else (a name, an identifier our
-// table lacks) goes to the system's resources.
+// one, goes to the program's table (given with UseDialogTemplates, declared
+// in platform/dialog_template.h), which becomes a template in memory with the
+// dialog font of the run. Anything else (a name, an identifier the table
+// lacks) goes to the system's resources.
 #pragma once
 
 #include <windows.h>
@@ -22,8 +23,8 @@ bool TrackbarClassReady();
 // The dialog font's size in points for a screen whose work area (the
 // screen without the taskbar) is `work_area`: the largest from
 // kFullDialogFontPoints down to kSmallestDialogFontPoints at which the
-// largest of our dialogs, title bar and frame included, fits in it; the
-// smallest when none does.
+// largest of the program's dialogs, title bar and frame included, fits in
+// it; the smallest when none does (or no table was given).
 WORD DialogFontPointsFor(const RECT& work_area);
 // The size of the run, chosen once for the primary screen's work area.
 WORD DialogFontPoints();

@@ -57,6 +57,7 @@ BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn);
 #define GetOpenFileNameA velmark::win::GetOpenFileNameUtf8
 #define GetSaveFileNameA velmark::win::GetSaveFileNameUtf8
 
-// Dialogs run by template identifier come from the table in resources/,
-// with a font that fits the screen (platform/windows/dialog_box.h).
+// Dialogs run by template identifier come from the program's table (see
+// UseDialogTemplates), with a font that fits the screen
+// (platform/windows/dialog_box.h).
 #include "platform/windows/dialog_box.h"

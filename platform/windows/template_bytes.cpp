@@ -32,7 +32,7 @@ class TemplateWriter {
         Word(0);
     }
     // A class given by the atom of a predefined class (0xFFFF, atom), or by name.
-    void Class(const resources::DialogItemTemplate& item) {
+    void Class(const DialogItemTemplate& item) {
         if (item.class_atom != 0) {
             Word(0xFFFF);
             Word(item.class_atom);
@@ -50,8 +50,7 @@ class TemplateWriter {
     std::vector<std::uint16_t> units_;
 };
 
-void WriteHeader(TemplateWriter& w, const resources::DialogTemplate& tmpl,
-                 const TemplateFont& font) {
+void WriteHeader(TemplateWriter& w, const DialogTemplate& tmpl, const TemplateFont& font) {
     const std::uint32_t style = tmpl.style | kSetFont;
     const auto count = static_cast<std::uint16_t>(tmpl.items.size());
     if (tmpl.extended) {
@@ -80,7 +79,7 @@ void WriteHeader(TemplateWriter& w, const resources::DialogTemplate& tmpl,
     w.Text(font.face);
 }
 
-void WriteItem(TemplateWriter& w, const resources::DialogItemTemplate& item, bool extended) {
+void WriteItem(TemplateWriter& w, const DialogItemTemplate& item, bool extended) {
     w.AlignToDword();
     if (extended) {
         w.Dword(item.help_id);
@@ -106,11 +105,11 @@ void WriteItem(TemplateWriter& w, const resources::DialogItemTemplate& item, boo
 
 }  // namespace
 
-std::vector<std::uint16_t> BuildTemplateBytes(const resources::DialogTemplate& tmpl,
+std::vector<std::uint16_t> BuildTemplateBytes(const DialogTemplate& tmpl,
                                               const TemplateFont& font) {
     TemplateWriter w;
     WriteHeader(w, tmpl, font);
-    for (const resources::DialogItemTemplate& item : tmpl.items)
+    for (const DialogItemTemplate& item : tmpl.items)
         WriteItem(w, item, tmpl.extended);
     return w.Take();
 }

@@ -1,6 +1,6 @@
 // Our dialog templates as the system's dialog manager reads them: the bytes
-// of an in-memory DLGTEMPLATEEX (or classic DLGTEMPLATE) built from the one
-// table in resources/, with the dialog font of the run. Pure data, no system
+// of an in-memory DLGTEMPLATEEX (or classic DLGTEMPLATE) built from the
+// program's one table (resources/), with the dialog font of the run. Pure data, no system
 // header, so that it builds and is checked anywhere.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/dialog_templates.h"
+#include "platform/dialog_template.h"
 
 namespace velmark::win {
 
@@ -23,7 +23,6 @@ struct TemplateFont {
 // `font` added, then every item in table order, each on a 32-bit boundary.
 // The buffer starts on a 32-bit boundary too (the allocator's alignment), as
 // the dialog manager requires. Texts are ASCII and are widened as they are.
-std::vector<std::uint16_t> BuildTemplateBytes(const resources::DialogTemplate& tmpl,
-                                              const TemplateFont& font);
+std::vector<std::uint16_t> BuildTemplateBytes(const DialogTemplate& tmpl, const TemplateFont& font);
 
 }  // namespace velmark::win

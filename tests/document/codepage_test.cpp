@@ -1,8 +1,8 @@
-#include "document/codepage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/kernel/code_pages.h"
 
 namespace velmark {
 namespace {

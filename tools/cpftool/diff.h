@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/codepage.h"
 #include "document/pattern_file.h"
+#include "platform/kernel/code_pages.h"
 
 namespace velmark::cpftool {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "document/codepage.h"
 #include "document/pattern_file.h"
+#include "platform/kernel/code_pages.h"
 #include "tools/cpftool/commands.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The safe write on Windows: the new bytes replace the file whole or not at
 // all, the old file stays on every failure, a read-only file is refused,
 // and paths in any script work.
-#include "fileio/safe_write.h"
+#include "platform/kernel/safe_write.h"
 
 #include <gtest/gtest.h>
 

@@ -76,6 +76,7 @@ class TemplateTest : public testing::TestWithParam<int> {};
 // The children in the system's order, which is the creation order and the
 // tab order, are the table's items one for one.
 TEST_P(TemplateTest, SystemMakesEveryItemOfTheTableInItsOrder) {
+    UseDialogTemplates(resources::AllDialogTemplates());
     const resources::DialogTemplate* tmpl = resources::FindDialogTemplate(GetParam());
     ASSERT_NE(tmpl, nullptr);
     MadeDialog dialog(*tmpl, kFullDialogFontPoints);
@@ -101,7 +102,7 @@ TEST_P(TemplateTest, SystemMakesEveryItemOfTheTableInItsOrder) {
         EXPECT_EQ(actual.top, expected.top);
         EXPECT_EQ(actual.right - actual.left, expected.right);
         // A drop-down list's height is that of its list dropped down.
-        if (item.class_atom != resources::kAtomComboBox) {
+        if (item.class_atom != kAtomComboBox) {
             EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
         }
         child = GetWindow(child, GW_HWNDNEXT);
@@ -123,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, TemplateTest, testing::Values(101, 102));
 // frame fits, the full size where there is room, the smallest where even
 // that does not fit.
 TEST(DialogFontTest, LargestSizeAtWhichTheEditorFitsTheWorkArea) {
+    UseDialogTemplates(resources::AllDialogTemplates());
     const resources::DialogTemplate& editor = *resources::FindDialogTemplate(101);
     const struct {
         const char* screen;
@@ -180,6 +182,7 @@ INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM, LPARAM param) 
 // identifier the table lacks goes to the program's resources, which have
 // no dialogs.
 TEST(DialogBoxTest, TemplateIdentifierCallRunsTheTablesDialog) {
+    UseDialogTemplates(resources::AllDialogTemplates());
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     seen = {};
     EXPECT_EQ(DialogBoxParamA(instance, MAKEINTRESOURCEA(101), nullptr, RecordingProc, 7), 7);

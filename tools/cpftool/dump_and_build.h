@@ -32,8 +32,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/codepage.h"
 #include "document/pattern_file.h"
+#include "platform/kernel/code_pages.h"
 #include "tools/cpftool/located_json.h"
 
 namespace velmark::cpftool {
