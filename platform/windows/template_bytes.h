@@ -1,7 +1,7 @@
 // Our dialog templates as the system's dialog manager reads them: the bytes
 // of an in-memory DLGTEMPLATEEX (or classic DLGTEMPLATE) built from the
-// program's one table (resources/), with the dialog font of the run. Pure data, no system
-// header, so that it builds and is checked anywhere.
+// program's one table (resources/), with the dialog font of the run. Pure
+// data: no system header.
 #pragma once
 
 #include <cstdint>
