@@ -56,3 +56,8 @@ BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn);
 #define FormatMessageA velmark::kernel::FormatMessageUtf8
 #define GetOpenFileNameA velmark::win::GetOpenFileNameUtf8
 #define GetSaveFileNameA velmark::win::GetSaveFileNameUtf8
+
+// Dialogs run by template identifier come from the program's table (see
+// UseDialogTemplates), with a font that fits the screen
+// (platform/windows/dialog_box.h).
+#include "platform/windows/dialog_box.h"
