@@ -133,7 +133,7 @@ class FileDialog : public QFileDialog {
     // While a question of its own is open over it, the dialog is disabled:
     // a close request then sends the user to the question instead.
     void closeEvent(QCloseEvent* event) override {
-        if (isEnabled()) {
+        if (IsWindowEnabled(handle)) {
             QFileDialog::closeEvent(event);
             return;
         }

@@ -290,7 +290,7 @@ HWND CreateWindowFromParams(const CreateParams& p) {
         w.show_text(w.text);
     if (!p.adopt)
         PlaceWindow(w, p.x, p.y, p.width, p.height, p.client_rect);
-    if (p.style & WS_DISABLED)
+    if ((p.style & WS_DISABLED) && IsChild(w))
         w.widget->setEnabled(false);
 
     const HWND hwnd = w.handle;
