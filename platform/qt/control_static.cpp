@@ -28,7 +28,10 @@ QWidget* MakeStatic(Window& w, QWidget* parent) {
     label->setWordWrap(true);
     label->setFocusPolicy(Qt::NoFocus);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    w.show_text = [label](const std::string& text) { label->setText(FromAnsi(text)); };
+    w.show_text = [label](const std::string& text) {
+        label->setText(FromAnsi(text));
+        FitCaption(label);
+    };
     return label;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -148,6 +149,13 @@ std::vector<HWND> TopLevelWindows();
 // Makes the title the display shows for a top-level window empty, where Qt
 // would put the program's name in its place.
 void ShowEmptyTitle(QWidget* window);
+// What the window manager puts round a dialog (title bar and borders),
+// asked of it once before any is shown; nullopt when it does not say.
+std::optional<QMargins> DialogFrameMargins();
+// The frame round a top-level window: as shown, or as it will be.
+QMargins FrameMarginsOf(const QWidget* window);
+// The part of the screen windows may use: the screen less the panels.
+QRect WorkArea();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Window classes
@@ -179,6 +187,12 @@ void RegisterTrackbarClass();
 QRect TrackbarThumbRect(HWND hwnd);
 void RegisterDialogClass();
 void EnsureBuiltinClasses();
+
+// A caption's font: `font`, or its condensed face when the text would not
+// fit `room` pixels. FitCaption keeps a label's or a button's caption so as
+// its text and size change.
+QFont CaptionFont(const QFont& font, const QString& text, int room);
+void FitCaption(QWidget* control);
 
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(HWND control, WORD code);
