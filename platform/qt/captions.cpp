@@ -69,6 +69,8 @@ void FitCaption(QWidget* control) {
     // narrow face chosen before.
     if (!control->findChild<CaptionWatch*>(QString(), Qt::FindDirectChildrenOnly))
         new CaptionWatch(control);
+    if (control->property(kLaidOutProperty).toBool())
+        return;
     const QString text = CaptionOf(control);
     // A caption of several lines wraps instead.
     const QFontMetrics metrics(control->font());

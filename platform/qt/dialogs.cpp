@@ -197,6 +197,7 @@ HWND CreateDialogFromTemplate(const resources::DialogTemplate& tmpl, HINSTANCE i
         DestroyWindow(dialog);
         return nullptr;
     }
+    NameControls(dialog);
     w->dialog->proc = proc;
     return dialog;
 }
@@ -221,6 +222,8 @@ void InitialiseDialog(HWND dialog, LPARAM param) {
         SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (set_focus && first && IsWindow(first))
         FocusDialogControl(first);
+    // The procedure may have given the dialog its caption.
+    NameControls(dialog);
 }
 
 }  // namespace
@@ -265,6 +268,7 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
 INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
                           DLGPROC proc, LPARAM param) {
     EnsureBuiltinClasses();
+    InstallAccessibleInterfaces();
     owner = RootOf(owner);
     const HWND dialog = CreateDialogFromTemplate(tmpl, instance, owner, proc);
     if (!dialog)

@@ -193,6 +193,8 @@ void EnsureBuiltinClasses();
 // its text and size change.
 QFont CaptionFont(const QFont& font, const QString& text, int room);
 void FitCaption(QWidget* control);
+// Set on a label the layer sized to its text itself: FitCaption leaves it.
+inline constexpr char kLaidOutProperty[] = "velmark_laid_out";
 
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(HWND control, WORD code);
@@ -251,6 +253,14 @@ INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE insta
 bool HandleDialogMessage(HWND dialog, const MSG& msg);
 // Gives every modal loop's test hook its chance (testing.h).
 void RunModalHook(HWND modal);
+// Screen readers: the layer's own interfaces for dialogs and combo boxes
+// (installed before the first dialog is made), the names of a dialog's
+// controls as the platform gives them, given again when a label or the
+// caption changes, and a message box's text.
+void InstallAccessibleInterfaces();
+void NameControls(HWND dialog);
+void NameControlsAgain(HWND changed);
+void ShowAsAlert(HWND box, const QString& text);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Text in the ANSI code page

@@ -148,10 +148,11 @@ void SetUpTopLevel(Window& w, bool adopted) {
         widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770" && owner_on_screen));
         widget->setWindowTitle(FromAnsi(w.text));
     }
-    w.show_text = [widget](const std::string& text) {
+    w.show_text = [widget, hwnd = w.handle](const std::string& text) {
         widget->setWindowTitle(FromAnsi(text));
         if (text.empty())
             ShowEmptyTitle(widget);
+        NameControlsAgain(hwnd);
     };
     if (owner_on_screen)
         new TransientForOwner(widget, owner->widget->window());
