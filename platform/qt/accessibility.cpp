@@ -62,16 +62,40 @@ QString PlaceName(const Window& dialog) {
 }
 
 // The combo box as the platform shows it to a screen reader: its name, and
-// the selected entry as its value.
-class ComboBoxInterface : public QAccessibleWidget {
+// the selected entry as its value and as the text it shows.
+class ComboBoxInterface : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit ComboBoxInterface(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override {
-        const auto* box = static_cast<const QComboBox*>(widget());
         if (t == QAccessible::Value)
-            return box->currentText();
+            return Shown();
         return QAccessibleWidget::text(t);
+    }
+
+    // The shown entry, read only.
+    QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
     // The drop-down list, open or not, as Qt gives it.
     int childCount() const override { return ListInterface() ? 1 : 0; }
@@ -83,6 +107,7 @@ class ComboBoxInterface : public QAccessibleWidget {
     }
 
   private:
+    QString Shown() const { return static_cast<const QComboBox*>(widget())->currentText(); }
     QAccessibleInterface* ListInterface() const {
         auto* box = static_cast<QComboBox*>(widget());
         return box->view() ? QAccessible::queryAccessibleInterface(box->view()) : nullptr;
