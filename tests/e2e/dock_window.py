@@ -6,7 +6,7 @@ _NET_WM_STRUT). Prints "ready" once the window is mapped, then stays until
 it is killed."""
 import sys
 
-from Xlib import X, display
+from Xlib import X, Xatom, display
 
 edge, thickness = sys.argv[1], int(sys.argv[2])
 d = display.Display()
@@ -27,10 +27,10 @@ window = screen.root.create_window(x, y, w, h, 0, screen.root_depth, X.InputOutp
                                    X.CopyFromParent, background_pixel=screen.black_pixel,
                                    override_redirect=False)
 atom = d.intern_atom
-window.change_property(atom("_NET_WM_WINDOW_TYPE"), X.Atom if hasattr(X, "Atom") else 4, 32,
+window.change_property(atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
                        [atom("_NET_WM_WINDOW_TYPE_DOCK")])
-window.change_property(atom("_NET_WM_STRUT_PARTIAL"), 6, 32, strut)  # 6: CARDINAL
-window.change_property(atom("_NET_WM_STRUT"), 6, 32, strut[:4])
+window.change_property(atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32, strut)
+window.change_property(atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32, strut[:4])
 window.set_wm_name("panel")
 window.map()
 d.sync()
