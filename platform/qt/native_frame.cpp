@@ -6,9 +6,11 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -119,6 +121,16 @@ std::optional<QMargins> AskManager() {
     }
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
+    // The manager counts device pixels; the layer places windows in Qt's.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
+    if (answer && ratio > 1.0) {
+        const auto scaled = [ratio](int pixels) {
+            return static_cast<int>(std::ceil(pixels / ratio));
+        };
+        answer = QMargins(scaled(answer->left()), scaled(answer->top()), scaled(answer->right()),
+                          scaled(answer->bottom()));
+    }
     return answer;
 }
 
