@@ -53,7 +53,9 @@ int RoomOf(const QWidget* control) {
 // Watches a caption's size; the text's changes call FitCaption.
 class CaptionWatch : public QObject {
   public:
-    CaptionWatch(QWidget* control) : QObject(control) { control->installEventFilter(this); }
+    explicit CaptionWatch(QWidget* control) : QObject(control) {
+        control->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::Resize)
@@ -65,8 +67,6 @@ class CaptionWatch : public QObject {
 }  // namespace
 
 void FitCaption(QWidget* control) {
-    // The font the control was given: its parent's, or its own without the
-    // narrow face chosen before.
     if (!control->findChild<CaptionWatch*>(QString(), Qt::FindDirectChildrenOnly))
         new CaptionWatch(control);
     if (control->property(kLaidOutProperty).toBool())
@@ -76,6 +76,7 @@ void FitCaption(QWidget* control) {
     const QFontMetrics metrics(control->font());
     if (text.contains(QLatin1Char('\n')) || control->height() >= 2 * metrics.lineSpacing())
         return;
+    // The font the control was given, without the narrow face chosen before.
     QFont given = control->font();
     given.setStretch(QFont::AnyStretch);
     const QFont fitted = CaptionFont(given, text, RoomOf(control));

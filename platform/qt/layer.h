@@ -189,8 +189,8 @@ void RegisterDialogClass();
 void EnsureBuiltinClasses();
 
 // A caption's font: `font`, or its condensed face when the text would not
-// fit `room` pixels. FitCaption keeps a label's or a button's caption so as
-// its text and size change.
+// fit `room` pixels. FitCaption gives a label's or a button's caption that
+// font, and again whenever the control's size changes.
 QFont CaptionFont(const QFont& font, const QString& text, int room);
 void FitCaption(QWidget* control);
 // Set on a label the layer sized to its text itself: FitCaption leaves it.
