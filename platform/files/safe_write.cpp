@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "document/utf8.h"
 #include "platform/files/kernel_errors.h"
 #include "platform/files/kernel_objects.h"
 #include "platform/files/posix_io.h"
@@ -148,10 +149,6 @@ char RandomLetter(std::minstd_rand& random) {
     return kNameLetters[random() % (sizeof kNameLetters - 1)];
 }
 
-bool ContinuesUtf8Character(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 // A hidden name exactly as long as `name` (a file system that takes the
 // target's name takes this one): ".patt~Xy3kQ9" for "pattern.cpf.x"; only
 // random letters for short names. The kept start never ends inside a UTF-8
@@ -162,7 +159,7 @@ std::string TemporaryName(const std::string& name, std::minstd_rand& random) {
     std::string out;
     if (length >= kRandomLetters + 2) {
         std::size_t kept = length - kRandomLetters - 2;
-        while (kept > 0 && ContinuesUtf8Character(static_cast<unsigned char>(name[kept]))) {
+        while (kept > 0 && utf8::IsContinuationByte(static_cast<unsigned char>(name[kept]))) {
             --kept;
         }
         out = "." + name.substr(0, kept) + "~";

@@ -13,7 +13,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

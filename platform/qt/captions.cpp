@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "fileio/safe_write.h"
+#include "platform/files/safe_write.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -28,7 +28,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 // input or standard output is.
 bool SameFile(const std::string& input, const std::string& output);
 
-// Makes `path` hold `data` through WriteFileSafely (fileio/safe_write.h):
+// Makes `path` hold `data` through WriteFileSafely (platform/files/safe_write.h):
 // a link stays a link and its file gets the bytes, an existing file keeps
 // its mode, owner and hard links, a read-only file is refused, a link that
 // another user planted in a shared sticky folder is not followed. On failure
