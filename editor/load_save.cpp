@@ -136,12 +136,17 @@ bool ConfirmReplacingChangedFile(HWND dialog, const char* path) {
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+bool IsFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
     ReportFailure(dialog, "The pattern file could not be saved.", path, failure,
-                  failure.file_changed
-                      ? "The file was being written in place and may now be incomplete: "
-                        "save it again."
-                      : "A file already at this path has been left as it was.");
+                  failure.file_changed ? "The file was being written in place and may now be "
+                                         "incomplete: save it again."
+                  : IsFile(path)       ? "A file already at this path has been left as it was."
+                                       : "No file has been written.");
 }
 
 constexpr FileFailure kPathTooLong{ERROR_FILENAME_EXCED_RANGE,
@@ -177,10 +182,15 @@ FileResult ReadPatternFile(const char* path) {
     if (file.get() == nullptr) {
         const DWORD error = GetLastError();
         // Refused for what it is, not for who may read it: say so.
-        if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path) == FILE_ATTRIBUTE_DEVICE) {
+        const DWORD attributes = GetFileAttributesA(path);
+        if (error == ERROR_ACCESS_DENIED && attributes == FILE_ATTRIBUTE_DEVICE) {
             return Failed(error,
                           "This is not a regular file but a named pipe, a device or a "
                           "socket: only a regular file can be loaded.");
+        }
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return Failed(error, "This is a folder, not a file: open a pattern file in it.");
         }
         return Failed(error);
     }

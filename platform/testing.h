@@ -41,6 +41,9 @@ int DialogFontPixelsFor(int available_width, int available_height);
 // (the pixels of 4 x 8 dialog units).
 QFont DialogFontOfPixels(int pixels);
 QSize DialogBaseUnitsOf(const QFont& font);
+// The font a caption (a label, a button's text) of `font` takes to show
+// `text` in `room` pixels.
+QFont CaptionFontFor(const QFont& font, const char* text, int room);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();

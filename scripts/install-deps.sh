@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra openbox
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-xlib
   clang libclang-rt-14-dev
   libx11-dev libxcb1-dev libxdamage-dev time
   valgrind

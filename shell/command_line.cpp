@@ -23,8 +23,8 @@ constexpr char kHelp[] =
     "message naming it and the reason, and the editor starts empty.\n"
     "\n"
     "Exit status: 1 when the editor has been closed, 0 when its window could not\n"
-    "be created, 2 for an unknown option. --help and --version need no display\n"
-    "and exit 0.\n";
+    "be created, 2 for an unknown option or when no display can be opened.\n"
+    "--help and --version need no display and exit 0.\n";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

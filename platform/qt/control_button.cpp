@@ -39,7 +39,10 @@ QWidget* MakeGroupBox(Window& w, QWidget* parent) {
     // A frame only: clicks reach the controls it surrounds.
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->setFocusPolicy(Qt::NoFocus);
-    w.show_text = [box](const std::string& text) { box->setTitle(FromAnsi(text)); };
+    w.show_text = [box](const std::string& text) {
+        box->setTitle(FromAnsi(text));
+        FitCaption(box);
+    };
     return box;
 }
 
@@ -57,7 +60,10 @@ QWidget* MakeButton(Window& w, QWidget* parent) {
         button = push;
     }
     button->setFocusPolicy(Qt::StrongFocus);
-    w.show_text = [button](const std::string& text) { button->setText(FromAnsi(text)); };
+    w.show_text = [button](const std::string& text) {
+        button->setText(FromAnsi(text));
+        FitCaption(button);
+    };
     const HWND hwnd = w.handle;
     QObject::connect(button, &QAbstractButton::clicked, [hwnd] { NotifyParent(hwnd, BN_CLICKED); });
     return button;

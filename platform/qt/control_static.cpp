@@ -28,7 +28,11 @@ QWidget* MakeStatic(Window& w, QWidget* parent) {
     label->setWordWrap(true);
     label->setFocusPolicy(Qt::NoFocus);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    w.show_text = [label](const std::string& text) { label->setText(FromAnsi(text)); };
+    w.show_text = [label, hwnd = w.handle](const std::string& text) {
+        label->setText(FromAnsi(text));
+        FitCaption(label);
+        NameControlsAgain(hwnd);
+    };
     return label;
 }
 

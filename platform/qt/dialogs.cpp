@@ -33,13 +33,9 @@ constexpr int kDialogFontPixels = 14;
 // the dialogs even at this size gets them larger than itself.
 constexpr int kSmallestDialogFontPixels = 10;
 // What a window manager puts round a dialog, its title bar and borders,
-// which are not known before the dialog is shown: room for a generous one.
+// when the manager does not say: room for a generous one.
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
-
-// The layer's own size leaves the 52 letters 97% of the width of 52 dialog
-// units, room with which every text of the editor fits its rectangle.
-constexpr double kLetterShareOfUnit = 0.97;
 
 int LettersWidth(const QFontMetrics& metrics) {
     return metrics.horizontalAdvance(
@@ -60,14 +56,8 @@ QFont DialogFontOfSize(int pixels) {
     f.setPixelSize(pixels);
     f.setStyleHint(QFont::SansSerif);
     f.setHintingPreference(QFont::PreferFullHinting);
-    // At smaller sizes the rounding can leave the letters less room in the
-    // unit; they are then set a little closer, so that the texts keep the
-    // room in their rectangles that they have at the layer's own size (which
-    // is within a pixel of the share, and stays as it is).
-    const int letters = LettersWidth(QFontMetrics(f));
-    const double room = BaseUnitsOf(f).width() * kLetterShareOfUnit * 52;
-    if (letters > room + 1)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, (room - letters) / 52);
+    // Set as drawn at every size: a caption that would not fit takes the
+    // condensed face (FitCaption), and nothing else is squeezed.
     return f;
 }
 
@@ -97,7 +87,10 @@ QSize AvailableArea() {
 
 int DialogFontPixelsFor(const QSize& available) {
     const QSize largest = LargestTemplate();
-    const QSize room = available - QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    const QMargins frame = DialogFrameMargins().value_or(
+        QMargins(kFrameAllowanceWidth / 2, kFrameAllowanceHeight - kFrameAllowanceWidth / 2,
+                 kFrameAllowanceWidth / 2, kFrameAllowanceWidth / 2));
+    const QSize room = available.shrunkBy(frame);
     for (int pixels = kDialogFontPixels; pixels > kSmallestDialogFontPixels; --pixels) {
         const QSize need =
             UnitsToPixels(BaseUnitsOf(DialogFontOfSize(pixels)), largest.width(), largest.height());
@@ -139,11 +132,15 @@ constexpr char kDialogClass[] = "#32770";
 QPoint DialogPosition(const DialogTemplate& tmpl, HWND owner, const QSize& size) {
     const QRect offset = DialogUnitsToPixels(tmpl.x, tmpl.y, 0, 0);
     if (tmpl.style & DS_CENTER) {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-        const QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
-        // Larger than the screen, it keeps its title bar on it.
-        return QPoint(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+        // Centred with its frame on the part of the screen no panel covers.
+        const QRect area = WorkArea();
+        const QMargins frame = DialogFrameMargins().value_or(QMargins());
+        const QSize outer = size.grownBy(frame);
+        QPoint at(area.left() + (area.width() - outer.width()) / 2,
+                  area.top() + (area.height() - outer.height()) / 2);
+        // Larger than the area, it keeps its title bar on it.
+        at = QPoint(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+        return at + QPoint(frame.left(), frame.top());
     }
     // A classic dialog's place is relative to its owner's client area.
     if (!(tmpl.style & DS_ABSALIGN) && owner)
@@ -203,6 +200,7 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HW
         DestroyWindow(dialog);
         return nullptr;
     }
+    NameControls(dialog);
     w->dialog->proc = proc;
     return dialog;
 }
@@ -227,6 +225,8 @@ void InitialiseDialog(HWND dialog, LPARAM param) {
         SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (set_focus && first && IsWindow(first))
         FocusDialogControl(first);
+    // The procedure may have given the dialog its caption.
+    NameControls(dialog);
 }
 
 }  // namespace
@@ -273,6 +273,7 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
 INT_PTR RunDialogTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc,
                           LPARAM param) {
     EnsureLayerStarted();
+    InstallAccessibleInterfaces();
     owner = RootOf(owner);
     const HWND dialog = CreateDialogFromTemplate(tmpl, instance, owner, proc);
     if (!dialog)

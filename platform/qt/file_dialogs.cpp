@@ -11,10 +11,15 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 
 #include "platform/qt/dialog_manager.h"
 #include "platform/qt/layer_internals.h"
@@ -117,23 +122,68 @@ class FileDialog : public QFileDialog {
                                       : QString::fromLatin1(save ? "Save As" : "Open"));
         // Enter confirms the name as typed. Qt's completion list would take
         // the Enter for itself, and on a display it keeps the keyboard.
-        if (auto* name_box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name_box->setCompleter(nullptr);
+        // The size, type and date of a file show whole in the detail view;
+        // the name takes the room left.
+        if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = details->header();
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+        name_box_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name_box_) {
+            name_box_->setCompleter(nullptr);
+            name_box_->installEventFilter(this);
+            // After Qt's own check of the name, which misreads a quote.
+            connect(name_box_, &QLineEdit::textChanged, this, [this] {
+                if (!LiteralPath().isEmpty())
+                    if (QPushButton* ok = OkButton())
+                        ok->setEnabled(true);
+            });
+        }
     }
 
     void accept() override {
+        if (const QString path = LiteralPath(); !path.isEmpty()) {
+            if (QFileInfo(path).isDir()) {
+                setDirectory(path);
+                name_box_->clear();
+            } else if (Allowed(path)) {
+                chosen_ = path;
+                QDialog::accept();
+            }
+            return;
+        }
         const QStringList files = selectedFiles();
         if (files.isEmpty() || QFileInfo(files.first()).isDir() || Allowed(files.first()))
             QFileDialog::accept();
     }
 
+    // The file chosen: the name box's text as typed where Qt would misread
+    // it, else Qt's selection.
+    QStringList Chosen() const {
+        return chosen_.isEmpty() ? selectedFiles() : QStringList{chosen_};
+    }
+
     HWND handle = nullptr;
 
   protected:
+    // Enter in the name box confirms a name Qt would misread even while
+    // Qt's own check has disabled the button.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == name_box_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !LiteralPath().isEmpty()) {
+                accept();
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(object, event);
+    }
+
     // While a question of its own is open over it, the dialog is disabled:
     // a close request then sends the user to the question instead.
     void closeEvent(QCloseEvent* event) override {
-        if (isEnabled()) {
+        if (IsWindowEnabled(handle)) {
             QFileDialog::closeEvent(event);
             return;
         }
@@ -142,6 +192,22 @@ class FileDialog : public QFileDialog {
     }
 
   private:
+    // Qt reads a name box holding a double quote as a list of quoted names
+    // ("a" "b"), so a path through a folder such as `say "hi"` became the
+    // file "hi" in the dialog's folder, or was refused. These dialogs choose
+    // one file: a text with a quote is that one path, relative to the
+    // dialog's folder. Empty for a text Qt reads right.
+    QString LiteralPath() const {
+        if (!name_box_ || !name_box_->text().contains(QLatin1Char('"')))
+            return {};
+        return QDir::cleanPath(directory().absoluteFilePath(name_box_->text()));
+    }
+    QPushButton* OkButton() const {
+        auto* buttons = findChild<QDialogButtonBox*>();
+        return buttons ? buttons->button(save_ ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+                       : nullptr;
+    }
+
     // Through the wide call: the path in the text may be in any script.
     int Ask(const QString& text, UINT type) {
         return MessageBoxW(handle, reinterpret_cast<LPCWSTR>(text.utf16()),
@@ -170,6 +236,8 @@ class FileDialog : public QFileDialog {
 
     const OPENFILENAMEA& ofn_;
     bool save_;
+    QLineEdit* name_box_ = nullptr;
+    QString chosen_;
 };
 
 void SetUpFilters(FileDialog& dialog, const OPENFILENAMEA& ofn,
@@ -293,7 +361,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     ReleaseWidget(hwnd);
     DestroyWindow(hwnd);
 
-    const QStringList chosen = dialog.selectedFiles();
+    const QStringList chosen = dialog.Chosen();
     if (dialog.result() != QDialog::Accepted || chosen.isEmpty())
         return FALSE;
     const QString path = WithDefaultExtension(chosen.first(), ofn->lpstrDefExt);

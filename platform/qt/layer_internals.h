@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -144,6 +145,13 @@ std::vector<HWND> TopLevelWindows();
 // Makes the title the display shows for a top-level window empty, where Qt
 // would put the program's name in its place.
 void ShowEmptyTitle(QWidget* window);
+// What the window manager puts round a dialog (title bar and borders),
+// asked of it once before any is shown; nullopt when it does not say.
+std::optional<QMargins> DialogFrameMargins();
+// The frame round a top-level window: as shown, or as it will be.
+QMargins FrameMarginsOf(const QWidget* window);
+// The part of the screen windows may use: the screen less the panels.
+QRect WorkArea();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Window classes
@@ -178,6 +186,14 @@ void RegisterDialogClass();
 // predefined control classes and installs the dialog keys, the activation
 // watch, the focus memory and the release of every window at exit.
 void EnsureLayerStarted();
+
+// A caption's font: `font`, or its condensed face when the text would not
+// fit `room` pixels. FitCaption gives a label's or a button's caption that
+// font, and again whenever the control's size changes.
+QFont CaptionFont(const QFont& font, const QString& text, int room);
+void FitCaption(QWidget* control);
+// Set on a label the layer sized to its text itself: FitCaption leaves it.
+inline constexpr char kLaidOutProperty[] = "velmark_laid_out";
 
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(HWND control, WORD code);
@@ -240,6 +256,14 @@ INT_PTR RunDialogTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND o
 bool HandleDialogMessage(HWND dialog, const MSG& msg);
 // Gives every modal loop's test hook its chance (testing.h).
 void RunModalHook(HWND modal);
+// Screen readers: the layer's own interfaces for dialogs and combo boxes
+// (installed before the first dialog is made), the names of a dialog's
+// controls as the platform gives them, given again when a label or the
+// caption changes, and a message box's text.
+void InstallAccessibleInterfaces();
+void NameControls(HWND dialog);
+void NameControlsAgain(HWND changed);
+void ShowAsAlert(HWND box, const QString& text);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Text in the ANSI code page

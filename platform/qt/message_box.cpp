@@ -1,12 +1,14 @@
 // The message box, built from an internal template and run through the same
 // dialog machinery and modal loop as the program's dialogs, so the owner's
 // timers keep ticking while it is open.
+#include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
 #include <array>
-#include <limits>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -67,25 +69,85 @@ int DefaultButtonIndex(UINT type, const ButtonSet& set) {
     return (type & MB_DEFMASK) == MB_DEFBUTTON2 && ButtonCount(set) > 1 ? 1 : 0;
 }
 
-// The text's size in dialog units, rounded up: each of its lines on one
-// line where the widest fits a box of at most half the screen's width, else
-// wrapped at that width. The label that shows it lays it out the same way.
-QSize TextSize(const QString& text) {
+// Lays the text out in lines of at most `width` pixels: broken between
+// words, and inside a word (a long path) only where the word alone is wider
+// than a line. Draws it when given a painter; returns the size it takes.
+QSize LayOutText(const QString& text, const QFont& font, int width, QPainter* painter = nullptr) {
+    const QFontMetrics metrics(font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A line's box as Qt's own text drawing spaces lines: its ascent and
+    // descent and the pixel of the baseline.
+    const int step = std::max(metrics.height() + 1, metrics.lineSpacing());
+    int widest = 0;
+    int y = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += step;
+            widest = std::max(widest, static_cast<int>(std::ceil(line.naturalTextWidth())));
+        }
+        layout.endLayout();
+        if (painter)
+            layout.draw(painter, QPointF(0, 0));
+    }
+    return QSize(widest, y);
+}
+
+// The widest the text may be: room for 40 characters, or half the area the
+// screen leaves windows, whichever is more; never more than that area.
+int WidestText() {
     const QFontMetrics metrics(DialogFont());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const int widest = std::max(metrics.averageCharWidth() * 40,
-                                screen ? screen->availableGeometry().width() / 2 : 0);
-    const QSize need = metrics
-                           .boundingRect(QRect(0, 0, widest, std::numeric_limits<int>::max() / 2),
-                                         Qt::AlignLeft | Qt::TextWordWrap, text)
-                           .size();
+    const int area = WorkArea().width();
+    const int margins = 2 * kMargin * DialogBaseUnits().width() / 4 + 32;
+    return std::max(1,
+                    std::min(std::max(metrics.averageCharWidth() * 40, area / 2), area - margins));
+}
+
+// The text's size in dialog units, rounded up, laid out as the label shows it.
+QSize TextSize(const QString& text) {
+    const QSize need = LayOutText(text, DialogFont(), WidestText());
     const QSize base = DialogBaseUnits();
     return QSize((need.width() * 4 + base.width() - 1) / base.width(),
                  (need.height() * 8 + base.height() - 1) / base.height());
 }
 
-// An internal template: the text above a centred row of buttons, one of
-// them the default.
+// The width in dialog units the title bar needs for the caption, the close
+// box and the manager's own buttons, so a narrow box does not cut its title.
+// The manager's title font is not known; it is taken as the dialog font in
+// bold, no smaller than 12 pixels.
+int TitleWidth(const QString& caption) {
+    QFont title = DialogFontOfSize(std::max(DialogFont().pixelSize(), 12));
+    title.setBold(true);
+    const int buttons = 4 * QFontMetrics(title).height() + 16;
+    const int need = QFontMetrics(title).horizontalAdvance(caption) + buttons;
+    const int base = DialogBaseUnits().width();
+    return std::min((need * 4 + base - 1) / base, (WorkArea().width() - 32) * 4 / base);
+}
+
+// Shows the box's text laid out as TextSize measured it: a path too long
+// for a line is broken inside, where the label alone would overflow.
+class TextPainter : public QObject {
+  public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* label = static_cast<QLabel*>(object);
+        QPainter painter(label);
+        painter.setPen(label->palette().color(label->foregroundRole()));
+        LayOutText(label->text(), label->font(), label->width(), &painter);
+        return true;
+    }
+};
+
+// An internal template: the text above a centred row of buttons, one of them
+// the default.
 struct MessageBoxTemplate {
     std::vector<DialogItemTemplate> items;
     DialogTemplate header{};
@@ -97,7 +159,8 @@ void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text
     const QSize text_size = TextSize(shown);
     const int n = ButtonCount(set);
     const int row = n * kButtonWidth + (n - 1) * kButtonGap;
-    const int width = std::max(text_size.width(), row) + 2 * kMargin;
+    const int width = std::max(
+        {text_size.width() + 2 * kMargin, row + 2 * kMargin, TitleWidth(FromAnsi(caption))});
     const int buttons_y = kMargin + text_size.height() + kMargin;
     t.items.push_back({1, -1, "static", 0, kTextStyle, kMargin, kMargin,
                        static_cast<short>(text_size.width()),
@@ -130,6 +193,7 @@ struct BoxParams {
     const ButtonSet* set;
     int default_id;
     const QString* wide_text;  // null: the template's ANSI text is shown
+    QString shown;             // the text as it appears
 };
 
 // Text that the ANSI code page cannot hold goes straight to the label.
@@ -150,6 +214,13 @@ INT_PTR CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         w->user_data = reinterpret_cast<LPARAM>(params->set);
         if (params->wide_text)
             ShowWideText(*w, *params->wide_text);
+        ShowAsAlert(dialog, params->shown);
+        for (QLabel* label : w->widget->findChildren<QLabel*>()) {
+            // Sized to its text in the dialog font: never a narrower face.
+            label->setProperty(kLaidOutProperty, true);
+            label->setFont(DialogFont());
+            label->installEventFilter(new TextPainter(label));
+        }
         // The keyboard starts on the default button, as Enter would press it.
         if (params->default_id != params->set->ids[0]) {
             FocusDialogControl(GetDlgItem(dialog, params->default_id));
@@ -175,7 +246,7 @@ int RunMessageBox(HWND owner, const QString& shown, const char* text, const char
     const int default_index = DefaultButtonIndex(type, set);
     BuildTemplate(t, shown, text, caption, set, default_index);
     const BoxParams params{&set, set.ids[static_cast<std::size_t>(default_index)],
-                           wide ? &shown : nullptr};
+                           wide ? &shown : nullptr, shown};
     const INT_PTR result = RunDialogTemplate(t.header, nullptr, owner, MessageBoxProc,
                                              reinterpret_cast<LPARAM>(&params));
     return result < 0 ? 0 : static_cast<int>(result);

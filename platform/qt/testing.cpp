@@ -41,6 +41,10 @@ QSize DialogBaseUnitsOf(const QFont& font) {
     return win::BaseUnitsOf(font);
 }
 
+QFont CaptionFontFor(const QFont& font, const char* text, int room) {
+    return win::CaptionFont(font, QString::fromLatin1(text), room);
+}
+
 void AbandonModalLoops() {
     win::AbandonModalLoops();
 }

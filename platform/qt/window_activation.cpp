@@ -58,7 +58,7 @@ bool IsTemplateDialog(const Window& w) {
 
 void RestoreFocus(HWND hwnd) {
     Window* top = Find(hwnd);
-    if (!top || !top->widget || IsChild(*top) || !top->widget->isEnabled())
+    if (!top || !top->widget || IsChild(*top) || !IsWindowEnabled(hwnd))
         return;
     // Qt's own memory is the freshest (it follows SetFocus on an inactive
     // window too), but disabling a window wipes it; ours outlives that.
@@ -136,6 +136,54 @@ void Activated(QWidget* widget, bool active) {
     SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, 0), 0);
 }
 
+// The input a disabled top-level window does not take: its widget stays
+// enabled, so that it is drawn as it is, and this drops what the user aims
+// at it. Activation and close requests are passed on elsewhere.
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InDisabledWindow(QWidget* widget) {
+    const HWND top = RootOf(HandleOfWidget(widget));
+    const Window* w = Find(top);
+    return w && w->widget && w->widget == widget->window() && !IsWindowEnabled(top);
+}
+
+class DisabledWindowInput : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        return IsInput(event->type()) && target->isWidgetType() &&
+               InDisabledWindow(static_cast<QWidget*>(target));
+    }
+};
+
 class FocusWatch : public QObject {
   public:
     using QObject::QObject;
@@ -165,6 +213,7 @@ class FocusWatch : public QObject {
 
 void InstallFocusMemory() {
     qApp->installEventFilter(new FocusWatch(qApp));
+    qApp->installEventFilter(new DisabledWindowInput(qApp));
 }
 
 }  // namespace velmark::win

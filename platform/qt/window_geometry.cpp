@@ -17,25 +17,30 @@ RECT ToRect(const QRect& r) {
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-QRect ScreenRect() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 0, 0);
-}
-
 }  // namespace
+
+// The desktop a program sees is the area its windows may use: a panel the
+// window manager reserves room for (_NET_WORKAREA) is not part of it, so a
+// window centred on the desktop is never partly under a panel.
+QRect velmark::win::WorkArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+}
 
 BOOL WINAPI GetWindowRect(HWND hwnd, RECT* rect) {
     Window* w = Find(hwnd);
     if (!w || !rect)
         return FALSE;
     if (hwnd == DesktopHandle()) {
-        *rect = ToRect(ScreenRect());
+        *rect = ToRect(WorkArea());
     } else if (!w->widget) {
         return FALSE;
     } else if (IsChild(*w)) {
         *rect = ToRect(QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size()));
     } else {
-        *rect = ToRect(w->widget->frameGeometry());
+        // The frame counts before the window is shown too: the program
+        // places a dialog while it initialises.
+        *rect = ToRect(w->widget->geometry().marginsAdded(FrameMarginsOf(w->widget)));
     }
     return TRUE;
 }
@@ -44,7 +49,7 @@ BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect) {
     Window* w = Find(hwnd);
     if (!w || !rect)
         return FALSE;
-    const QSize size = hwnd == DesktopHandle() ? ScreenRect().size()
+    const QSize size = hwnd == DesktopHandle() ? WorkArea().size()
                        : w->widget             ? w->widget->size()
                                                : QSize();
     *rect = RECT{0, 0, size.width(), size.height()};
@@ -59,10 +64,9 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
         PlaceWindow(*w, x, y, width, height);
     } else {
         // The rectangle given includes the frame, as GetWindowRect reports it.
-        const QRect frame = w->widget->frameGeometry();
-        const QRect client = w->widget->geometry();
-        PlaceTopLevel(*w, x, y, width - (frame.width() - client.width()),
-                      height - (frame.height() - client.height()));
+        const QMargins frame = FrameMarginsOf(w->widget);
+        PlaceTopLevel(*w, x, y, width - frame.left() - frame.right(),
+                      height - frame.top() - frame.bottom());
     }
     if (repaint)
         w->widget->update();

@@ -133,7 +133,9 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (w->widget)
+    // A disabled top-level window is drawn as it is (the values under a
+    // question stay readable); only its input stops (window_activation.cpp).
+    if (w->widget && IsChild(*w))
         w->widget->setEnabled(enable != FALSE);
     return was_disabled;
 }

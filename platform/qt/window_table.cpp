@@ -148,10 +148,11 @@ void SetUpTopLevel(Window& w, bool adopted) {
         widget->setWindowFlags(TopLevelFlags(w.style, w.class_name == "#32770" && owner_on_screen));
         widget->setWindowTitle(FromAnsi(w.text));
     }
-    w.show_text = [widget](const std::string& text) {
+    w.show_text = [widget, hwnd = w.handle](const std::string& text) {
         widget->setWindowTitle(FromAnsi(text));
         if (text.empty())
             ShowEmptyTitle(widget);
+        NameControlsAgain(hwnd);
     };
     if (owner_on_screen)
         new TransientForOwner(widget, owner->widget->window());
@@ -290,7 +291,7 @@ HWND CreateWindowFromParams(const CreateParams& p) {
         w.show_text(w.text);
     if (!p.adopt)
         PlaceWindow(w, p.x, p.y, p.width, p.height, p.client_rect);
-    if (p.style & WS_DISABLED)
+    if ((p.style & WS_DISABLED) && IsChild(w))
         w.widget->setEnabled(false);
 
     const HWND hwnd = w.handle;

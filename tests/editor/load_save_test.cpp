@@ -290,13 +290,16 @@ TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
         std::string path;
         bool disk_full;
         std::function<void()> once_chosen;  // what changes after the file dialog
+        const char* consequence;            // what the message says became of the path
     };
+    constexpr const char* kLeft = "A file already at this path has been left as it was.";
+    constexpr const char* kNone = "No file has been written.";
     const Case cases[] = {
-        {"missing folder", Path("missing/new.cpf"), false, {}},
-        {"disk full", Path("keep.cpf"), true, {}},
-        {"parent is a file", Path("keep.cpf/new.cpf"), false, {}},
+        {"missing folder", Path("missing/new.cpf"), false, {}, kNone},
+        {"disk full", Path("keep.cpf"), true, {}, kLeft},
+        {"parent is a file", Path("keep.cpf/new.cpf"), false, {}, kNone},
         {"a folder made at the path", Path("taken.cpf"), false,
-         [this] { fs::create_directory(Path("taken.cpf")); }},
+         [this] { fs::create_directory(Path("taken.cpf")); }, kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +315,7 @@ TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
                           ClickButton(dialog, ids::kSave);
                       }
                       ExpectFailureMessage(seen, dialog, "could not be saved", c.path);
+                      EXPECT_NE(seen.text.find(c.consequence), std::string::npos) << seen.text;
                   }),
                   1);
         EXPECT_EQ(ReadBytes(Path("keep.cpf")), old_content);
@@ -363,7 +367,7 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
         {"gone after the choice", Path("gone.cpf"), replace("gone.cpf", [](auto&) {})},
         {"a folder after the choice", Path("folder.cpf"),
          replace("folder.cpf", [](const std::string& p) { fs::create_directory(p); }),
-         "Access is denied."},
+         "This is a folder, not a file"},
         {"a named pipe after the choice", Path("pipe.cpf"),
          replace("pipe.cpf", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }),
          "not a regular file"},

@@ -72,7 +72,7 @@ TEST_F(OpenAtStartTest, AFileThatCannotBeLoadedSaysWhyAndTheEditorStartsEmpty) {
     } cases[] = {
         {Path("missing.cpf"), "cannot find the file"},
         {Path("long.cpf"), "longer than a pattern file"},
-        {Path("folder.cpf"), "denied"},
+        {Path("folder.cpf"), "This is a folder, not a file"},
         {Path(std::string(300, 'x') + ".cpf"), "longer than 255"},
     };
     for (const auto& c : cases) {

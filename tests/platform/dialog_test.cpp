@@ -2,6 +2,7 @@
 // first focus, placement over the owner, and the dialog manager's keys.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -101,6 +102,44 @@ TEST_F(DialogTest, ClassicDialogOpensAtOwnersClientAreaWithOwnerDisabled) {
     EXPECT_FALSE(owner_enabled_inside);
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
+}
+
+// A dialog disabled under a question keeps drawing its controls as they are
+// (their palette and pixels), as the platform does, so that the values the
+// user is deciding about stay readable; only its input stops. A control
+// disabled on its own is still drawn disabled.
+TEST_F(DialogTest, ADisabledDialogDrawsItsControlsAsTheyAre) {
+    const int controls[] = {ids::kClose,  ids::kSave,    ids::kPatternList, ids::kTypeCombo,
+                            ids::kParam0, ids::kFlagEnd, ids::kStatusLabel};
+    RunTemplate(ids::kEditorDialog, [&](HWND dialog) {
+        SetDlgItemTextA(dialog, ids::kParam0, "123");
+        std::vector<QImage> before;
+        for (int id : controls)
+            before.push_back(Control(dialog, id)->grab().toImage());
+        EXPECT_FALSE(EnableWindow(dialog, FALSE));
+        EXPECT_FALSE(IsWindowEnabled(dialog));
+        for (std::size_t i = 0; i < std::size(controls); ++i) {
+            SCOPED_TRACE(controls[i]);
+            QWidget* control = Control(dialog, controls[i]);
+            EXPECT_TRUE(control->isEnabled());
+            EXPECT_EQ(control->palette().currentColorGroup(), QPalette::Active);
+            EXPECT_EQ(control->grab().toImage(), before[i]);
+        }
+        // No click reaches a control of the disabled dialog.
+        recorder_.Clear();
+        QTest::mouseClick(Control(dialog, ids::kSave), Qt::LeftButton);
+        Pump(dialog);
+        EXPECT_TRUE(recorder_.Commands(BN_CLICKED).empty());
+        EnableWindow(dialog, TRUE);
+        QTest::mouseClick(Control(dialog, ids::kSave), Qt::LeftButton);
+        Pump(dialog);
+        EXPECT_EQ(recorder_.Commands(BN_CLICKED), std::vector<int>{ids::kSave});
+        // A control disabled on its own greys out.
+        const QImage enabled_save = Control(dialog, ids::kSave)->grab().toImage();
+        EnableWindow(GetDlgItem(dialog, ids::kSave), FALSE);
+        EXPECT_FALSE(Control(dialog, ids::kSave)->isEnabled());
+        EXPECT_NE(Control(dialog, ids::kSave)->grab().toImage(), enabled_save);
+    });
 }
 
 TEST_F(DialogTest, TitleIsTheWindowTextAndTheFrameIsFixedWithCloseBoxOnly) {

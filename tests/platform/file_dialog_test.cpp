@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <cstring>
 
@@ -280,6 +283,94 @@ TEST_F(FileDialogTest, SaveOverAnExistingFileAsksFirst) {
     EXPECT_TRUE(open_after_no);
     EXPECT_EQ(std::string(buffer_), InFolder("a.cpf"));
     EXPECT_EQ(Cwd(), folder_.path().toStdString());  // no OFN_NOCHANGEDIR
+}
+
+// Qt reads a name box holding a double quote as a list of quoted names: a
+// full path through a folder named with quotes saved a file named after the
+// quoted part in the dialog's folder, and with one quote Enter did nothing.
+// The name box's text is the one path it shows, typed or full.
+TEST_F(FileDialogTest, ANameWithQuotesIsThePathAsTyped) {
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("say \"hi\"")));
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("5\" screen")));
+    {
+        QFile existing(folder_.filePath(QStringLiteral("say \"hi\"/old.cpf")));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        std::string typed;     // as the user types it
+        std::string expected;  // the path the dialog gives back
+        bool asks;             // the replace question comes first
+    };
+    const Case cases[] = {
+        {InFolder("say \"hi\"/old.cpf"), InFolder("say \"hi\"/old.cpf"), true},
+        {InFolder("5\" screen/new.cpf"), InFolder("5\" screen/new.cpf"), false},
+        {"12\" stick.cpf", InFolder("12\" stick.cpf"), false},
+        {"say \"hi\"/old.cpf", InFolder("say \"hi\"/old.cpf"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool asked = false;
+        testing::RunInNextModalLoop([&](HWND modal) {
+            if (c.asks)
+                testing::RunInNextModalLoop([&](HWND box) {
+                    asked = true;
+                    EndDialog(box, IDYES);
+                });
+            Choose(modal, c.typed.c_str());
+        });
+        OPENFILENAMEA ofn = Record(kSaveFilter, OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
+        std::memset(buffer_, 0, sizeof buffer_);
+        ASSERT_TRUE(GetSaveFileNameA(&ofn));
+        EXPECT_EQ(std::string(buffer_), c.expected);
+        EXPECT_EQ(asked, c.asks);
+    }
+    EXPECT_FALSE(QFile::exists(folder_.filePath(QStringLiteral("hi"))));
+}
+
+// In the detail view a pattern file's size, type and date show whole.
+TEST_F(FileDialogTest, TheDetailColumnsAreNotCut) {
+    {
+        QFile file(folder_.filePath(QStringLiteral("full.cpf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(193388));
+    }
+    std::vector<std::pair<int, int>> widths;  // shown, needed
+    testing::RunInNextModalLoop([&](HWND modal) {
+        QFileDialog* dialog = testing::FileDialogOf(modal);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->resize(520, 360);  // as on a small screen
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        // The folder is listed by a thread of the model's: wait for the file.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QAbstractItemModel* model = details->model();
+            for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+                if (model->index(row, 0, details->rootIndex()).data().toString() == "full.cpf")
+                    return true;
+            }
+            return false;
+        }));
+        QTest::qWait(50);
+        const QAbstractItemModel* model = details->model();
+        QStyleOptionViewItem option;
+        option.initFrom(details);
+        for (int column = 1; column <= 3; ++column) {
+            int needed = 0;
+            for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, column, details->rootIndex());
+                needed = std::max(needed, details->itemDelegate()->sizeHint(option, index).width());
+            }
+            widths.emplace_back(details->header()->sectionSize(column), needed);
+        }
+        dialog->reject();
+    });
+    OPENFILENAMEA ofn = Record(kOpenFilter, 0);
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    ASSERT_EQ(widths.size(), 3u);
+    for (const auto& [shown, needed] : widths) {
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(shown, needed);
+    }
 }
 
 TEST_F(FileDialogTest, SaveAddsAnExtensionOnlyWhenAskedTo) {

@@ -178,6 +178,62 @@ TEST_F(MessageBoxTest, ABoxTallerThanTheScreenKeepsItsTopOnIt) {
     EXPECT_GE(box_rect.left(), screen.left());
 }
 
+// A box fits the area the screen leaves windows whatever its text: a path of
+// 255 bytes without a blank breaks inside itself instead of widening the box
+// past the screen, the label keeps the whole text, and every button lies
+// wholly inside the box. A narrow box is wide enough for its own title.
+TEST_F(MessageBoxTest, LongPathsBreakAndTitlesFit) {
+    const std::string name(251, 'n');
+    const std::string path = "/home/user/" + std::string(120, 'd') + "/" + name + ".cpf";
+    struct Case {
+        std::string caption, text;
+        UINT type;
+    };
+    const Case cases[] = {
+        {"Save As", name + ".cpf already exists.\nDo you want to replace it?", MB_YESNO},
+        {"Velmark English",
+         "The pattern file could not be loaded.\n\n" + path + "\n\nThe file was not found.", MB_OK},
+        {"Velmark English", "Saved.", MB_OK},
+        {std::string(300, 'T'), "Short.", MB_OK},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.substr(0, 20) + ": " + c.text.substr(0, 40));
+        QRect box_rect;
+        QString label_text;
+        int label_lines = 0;
+        std::vector<QRect> buttons;
+        testing::RunInNextModalLoop([&](HWND box) {
+            QWidget* widget = testing::WidgetOf(box);
+            box_rect = widget->frameGeometry();
+            auto* label = qobject_cast<QLabel*>(testing::WidgetOf(TextOf(box)));
+            label_text = label->text();
+            label_lines = label->height() / QFontMetrics(label->font()).height();
+            for (int id : {IDOK, IDYES, IDNO}) {
+                if (QWidget* button = testing::WidgetOf(GetDlgItem(box, id)))
+                    buttons.push_back(QRect(button->mapTo(widget, QPoint(0, 0)), button->size()));
+            }
+            for (const QRect& b : buttons)
+                EXPECT_TRUE(widget->rect().contains(b)) << b.x() << "," << b.width();
+            EndDialog(box, IDOK);
+        });
+        MessageBoxA(owner_, c.text.c_str(), c.caption.c_str(), c.type);
+        EXPECT_FALSE(buttons.empty());
+        EXPECT_EQ(label_text.toStdString(), c.text);
+        EXPECT_LE(box_rect.width(), area.width());
+        EXPECT_TRUE(area.contains(box_rect)) << box_rect.x() << "," << box_rect.y();
+        if (c.text.size() > 200)
+            EXPECT_GE(label_lines, 3);
+        // A title bar holds the caption in a bold face and a close box.
+        QFont title = testing::DialogFontOfPixels(12);
+        title.setBold(true);
+        const int caption_need =
+            std::min(QFontMetrics(title).horizontalAdvance(QString::fromStdString(c.caption)) + 40,
+                     area.width() - 32);
+        EXPECT_GE(box_rect.width(), caption_need);
+    }
+}
+
 TEST_F(MessageBoxTest, TextFitsAndButtonsCarryThePlatformsTexts) {
     std::vector<std::string> texts;
     QSize text_hint, text_size;

@@ -33,7 +33,9 @@ TEST(ScreenFit, TheDialogFontFollowsTheScreensAvailableArea) {
 }
 
 // Smaller fonts round their units differently; at every size the layer may
-// choose, each label and check box of the editor still shows its whole text.
+// choose, each label and check box of the editor still shows its whole text,
+// in the face the layer gives it, and that face is the dialog font's own
+// (never squeezed letters) wherever the text fits in it.
 TEST(ScreenFit, EveryCaptionFitsItsRectangleAtEverySize) {
     const resources::DialogTemplate* editor = resources::FindDialogTemplate(ids::kEditorDialog);
     ASSERT_NE(editor, nullptr);
@@ -51,10 +53,15 @@ TEST(ScreenFit, EveryCaptionFitsItsRectangleAtEverySize) {
             if (class_name != "static" && !check_box)
                 continue;
             SCOPED_TRACE(::testing::Message() << pixels << " px: " << item.text);
-            const int need = metrics.horizontalAdvance(QString::fromLatin1(item.text)) +
-                             (check_box ? indicator : 0);
-            EXPECT_LE(need, item.cx * base.width() / 4);
-            EXPECT_LE(metrics.height(), item.cy * base.height() / 8 + 1);
+            const int room = item.cx * base.width() / 4 - (check_box ? indicator : 0);
+            const QFont caption = testing::CaptionFontFor(font, item.text, room);
+            const QString text = QString::fromLatin1(item.text);
+            EXPECT_EQ(caption.letterSpacing(), 0);
+            if (metrics.horizontalAdvance(text) <= room) {
+                EXPECT_EQ(caption, font);
+            }
+            EXPECT_LE(QFontMetrics(caption).horizontalAdvance(text), room);
+            EXPECT_LE(QFontMetrics(caption).height(), item.cy * base.height() / 8 + 1);
         }
     }
 }

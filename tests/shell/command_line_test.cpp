@@ -118,6 +118,10 @@ TEST(CommandLine, AnswersWithoutAWindowOnTheRightStream) {
     std::ostringstream err;
     AnswerWithoutWindow(Arguments{"--help"}, out, err);
     EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+    // Every status the program ends with is listed, the one without a display too.
+    EXPECT_NE(out.str().find("2 for an unknown option or when no display can be opened"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST(CommandLine, FilesToOpenAreFullPaths) {

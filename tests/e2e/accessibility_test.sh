@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# What a screen reader finds in the running editor through the desktop's
+# accessibility interface (AT-SPI): every control of the editor and of the
+# name dialog has a name it can speak (a button's own text, or the text of
+# the label before the control in template order, as the platform names
+# one), a combo box says its selected entry apart from its name, and a
+# message box is an alert that carries its text.
+# Usage (inside an X server): dbus-run-session -- accessibility_test.sh VELMARK
+set -euo pipefail
+VELMARK=$1
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/lib.sh"
+
+enter_work_folder editor
+new_pattern_file in.cpf
+poke in.cpf "$(name_offset 0)" 'Corner 7'
+
+# A screen reader enables the interface on the session's accessibility bus.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+  variant:boolean:true >/dev/null
+
+tree() { /usr/bin/python3 "$HERE/a11y_tree.py" names "$@"; }
+
+# expect_line TREE LINE: the tree holds exactly that line (tab-separated).
+expect_line() {
+  grep -qxF "$2" <<<"$1" || fail "no \"$(tr '\t' '|' <<<"$2")\" in:
+$(tr '\t' '|' <<<"$1")"
+}
+
+# expect_all_named TREE: every control but a label or a frame has a name.
+expect_all_named() {
+  local unnamed
+  unnamed=$(awk -F'\t' 'NR > 1 && $1 != "label" && $1 != "panel" && $2 == ""' <<<"$1")
+  [ -z "$unnamed" ] || fail "controls without a name: $unnamed"
+}
+
+"$VELMARK" in.cpf &
+editor=$!
+wid=$(wait_window "$editor" "Velmark English")
+editor_geometry "$wid"
+editor_tree=$(tree "Velmark English" dialog)
+[ "$(wc -l <<<"$editor_tree")" -gt 80 ] || fail "too few controls: $editor_tree"
+expect_all_named "$editor_tree"
+while IFS= read -r expected; do
+  expect_line "$editor_tree" "$expected"
+done <<EXPECTED
+dialog	Velmark English	
+push button	Close	
+push button	LOAD	
+push button	Name	
+check box	End closer to enemy	
+check box	Attack Judgement Occurance	
+combo box	D-Pad Input	Neutral
+combo box	Velmark English	Do Nothing
+combo box	My Health:	None
+list	D-Pad Input	
+text	Frames to not retry on failure	0
+slider	Max	
+label	Guard %:	
+EXPECTED
+echo "the editor: $(wc -l <<<"$editor_tree") accessibles, every control named"
+
+# The name dialog has no caption: its box is named after what opened it.
+click_rect 12 14 25 10                    # Name
+name_dialog=$(wait_window "$editor" "")
+name_tree=$(tree "" dialog)
+expect_all_named "$name_tree"
+expect_line "$name_tree" "$(printf 'text\tName\tCorner 7')"
+expect_line "$name_tree" "$(printf 'push button\tOK\t')"
+expect_line "$name_tree" "$(printf 'push button\tCancel\t')"
+echo "the name dialog: every control named"
+xdotool windowfocus --sync "$name_dialog" 2>/dev/null || true
+keys Escape
+wait_window_gone "$name_dialog"
+
+# The exit question: an alert whose text a reader says with its title.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+keys Escape
+box=$(wait_window "$editor" "Quit")
+box_tree=$(tree "Quit" alert)
+expect_line "$box_tree" "$(printf 'alert\tQuit\tDo you want to exit?')"
+expect_line "$box_tree" "$(printf 'label\tDo you want to exit?\t')"
+expect_line "$box_tree" "$(printf 'push button\tYes\t')"
+expect_line "$box_tree" "$(printf 'push button\tNo\t')"
+echo "the exit question: an alert with its text"
+answer_yes "$box"
+expect_quit "$editor"
+editor=""
+echo "1 passed, 0 failed"
