@@ -441,10 +441,10 @@ TEST_F(CpftoolBinary, TheDumpsCodePageGoesWithIt) {
               std::string::npos)
         << refused.err;
 
-    for (const char* forced : {"cp932", "99999"}) {
+    for (const char* forced : {"cp932", "99999", "0932", ""}) {
         SCOPED_TRACE(forced);
         const RunResult run = Run("dump a.cpf -o d.json",
-                                  std::string("export VELMARK_ANSI_CODEPAGE=") + forced + "; ");
+                                  std::string("export VELMARK_ANSI_CODEPAGE='") + forced + "'; ");
         EXPECT_EQ(run.status, kExitFailure);
         EXPECT_NE(run.err.find("use one of 874, 932, 936, 949, 950, 1250, 1251, 1252"),
                   std::string::npos)
