@@ -7,7 +7,7 @@
 #include "document/pattern_file.h"
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
-#include "tools/cpftool/files.h"
+#include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_model.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/merge.h"
@@ -35,7 +35,7 @@ std::string HintForText(std::string_view content) {
 std::unique_ptr<PatternFile> LoadPatternFile(const std::string& path, std::ostream& err) {
     const std::string what_fits = "a pattern file has " + std::to_string(kPatternFileSize);
     std::string error;
-    const auto content = ReadWholeFile(path, kPatternFileSize, what_fits, error);
+    const auto content = ReadInput(path, kPatternFileSize, what_fits, error);
     if (!content) {
         err << kPrefix << error << '\n';
         return nullptr;
@@ -57,7 +57,7 @@ void ReportRefusal(const std::string& path, const JsonFault& fault, std::ostream
 
 std::optional<std::string> LoadJsonText(const std::string& path, std::ostream& err) {
     std::string error;
-    auto text = ReadWholeFile(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
+    auto text = ReadInput(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
     if (!text)
         err << kPrefix << error << '\n';
     return text;
@@ -111,7 +111,7 @@ int Write(const std::string& path, std::string_view data, std::ostream& out, std
         return Flushed(out, err) ? kExitOk : kExitFailure;
     }
     std::string error;
-    if (WriteFileAtomically(path, data, error))
+    if (WriteOutputFile(path, data, error))
         return kExitOk;
     err << kPrefix << error << '\n';
     return kExitFailure;

@@ -1,5 +1,5 @@
-// Reading a file whole, and writing one so that no reader ever sees it half
-// written.
+// The files a command reads and writes: an input read whole (a file or
+// standard input), and an output file written the way the editor saves.
 #pragma once
 
 #include <optional>
@@ -20,7 +20,7 @@ std::string InputName(const std::string& path);
 // costs no memory. Returns nullopt and sets `error` (naming the file and the
 // reason; past the limit, its size or "more than `limit` bytes" followed by
 // "; " and `what_fits`) when it cannot be opened or read, or is too large.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+std::optional<std::string> ReadInput(const std::string& path, std::size_t limit,
                                          const std::string& what_fits, std::string& error);
 
 // True when `input` and `output` both exist and are the same regular file
@@ -34,6 +34,6 @@ bool SameFile(const std::string& input, const std::string& output);
 // another user planted in a shared sticky folder is not followed. On failure
 // returns false and sets `error` (naming the file and the reason). A device
 // or pipe (/dev/stdout) is written into, since replacing it would destroy it.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
+bool WriteOutputFile(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace velmark::cpftool

@@ -1,4 +1,4 @@
-#include "tools/cpftool/files.h"
+#include "tools/cpftool/input_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +51,7 @@ std::string InputName(const std::string& path) {
     return path == kStandardStream ? "standard input" : path;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+std::optional<std::string> ReadInput(const std::string& path, std::size_t limit,
                                          const std::string& what_fits, std::string& error) {
     const std::string shown = InputName(path);
     const bool standard = path == kStandardStream;
@@ -101,7 +101,7 @@ bool SameFile(const std::string& input, const std::string& output) {
            S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
+bool WriteOutputFile(const std::string& path, std::string_view data, std::string& error) {
     const SafeWriteResult result =
         WriteFileSafely(path.c_str(), data.data(), data.size(), SpecialFiles::kWriteInto);
     if (result.ok)
