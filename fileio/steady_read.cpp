@@ -117,7 +117,7 @@ SteadyRead Done(std::string bytes) {
     return result;
 }
 
-SteadyRead ReadStream(HANDLE file, std::size_t limit) {
+SteadyRead ReadPipe(HANDLE file, std::size_t limit) {
     std::string bytes;
     if (!ReadUpTo(file, limit, bytes)) {
         return Failure();
@@ -134,7 +134,7 @@ SteadyRead ReadSteadily(HANDLE file, std::size_t limit) {
         return Failure();
     }
     if (type != FILE_TYPE_DISK) {
-        return ReadStream(file, limit);
+        return ReadPipe(file, limit);
     }
     std::int64_t start = 0;
     if (!Where(file, start)) {

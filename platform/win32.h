@@ -661,7 +661,9 @@ DWORD WINAPI CommDlgExtendedError();
 // [SECTION] Functions: kernel
 //-----------------------------------------------------------------------------
 
-// INVALID_HANDLE_VALUE on failure, with the reason in GetLastError().
+// INVALID_HANDLE_VALUE on failure, with the reason in GetLastError(). A
+// folder is refused; a named pipe or a device opens only to read an existing
+// name (OPEN_EXISTING, no GENERIC_WRITE), and never waits for the other end.
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
                           SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
                           HANDLE template_file);
