@@ -57,12 +57,13 @@ constexpr DWORD kConfirmationPauseMs = 10;
 constexpr DWORD kBusyConfirmationPauseMs = 100;
 
 // Reads up to `limit` + 1 bytes from the file position: one more than the
-// limit tells a file at the limit from a larger one.
-bool ReadUpTo(HANDLE file, std::size_t limit, std::string& bytes) {
-    constexpr std::size_t kChunk = std::size_t{1} << 16;
+// limit tells a file at the limit from a larger one. `expected` bytes (and
+// the one that shows the end) go in one call.
+bool ReadUpTo(HANDLE file, std::size_t limit, std::string& bytes, std::size_t expected = 0) {
+    const std::size_t chunk = std::max(std::size_t{1} << 16, expected + 1);
     bytes.clear();
     for (;;) {
-        const std::size_t wanted = std::min(kChunk, limit + 1 - bytes.size());
+        const std::size_t wanted = std::min(chunk, limit + 1 - bytes.size());
         const std::size_t old_size = bytes.size();
         bytes.resize(old_size + wanted);
         DWORD got = 0;
@@ -163,7 +164,7 @@ SteadyRead ReadSteadily(HANDLE file, std::size_t limit) {
         }
         const std::int64_t read_started = Now();
         std::string bytes;
-        if (!MoveTo(file, start) || !ReadUpTo(file, limit, bytes)) {
+        if (!MoveTo(file, start) || !ReadUpTo(file, limit, bytes, remaining)) {
             return Failure();
         }
         Snapshot after;
