@@ -35,10 +35,11 @@
 #include "document/codepage.h"
 #include "document/pattern_file.h"
 #include "tools/cpftool/commands.h"
-#include "tools/cpftool/fields.h"
-#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::bench {
 namespace {

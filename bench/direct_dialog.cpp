@@ -326,6 +326,7 @@ void DirectEditor::StoreConditions() {
         std::int32_t value = 0;
         switch (c.kind) {
             case ControlKind::kSignedNumber:
+            case ControlKind::kUnsignedNumber:
                 value = ReadNumber(static_cast<QLineEdit*>(c.widget));
                 break;
             case ControlKind::kCheck:
@@ -354,6 +355,7 @@ void DirectEditor::ShowConditions() {
         const std::int32_t value = GetConditionWord(conditions, c.word);
         switch (c.kind) {
             case ControlKind::kSignedNumber:
+            case ControlKind::kUnsignedNumber:
                 WriteNumber(static_cast<QLineEdit*>(c.widget), value);
                 break;
             case ControlKind::kCheck:

@@ -32,6 +32,7 @@
 
 #include "bench/bench_document.h"
 #include "bench/direct_dialog.h"
+#include "dialog_utils/dialog_utils.h"
 #include "editor/editor_dialog.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
@@ -40,7 +41,7 @@
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "resources/control_ids.h"
-#include "shell/dialog_utils/dialog_utils.h"
+#include "resources/dialog_templates.h"
 
 namespace velmark::bench {
 namespace {
@@ -390,6 +391,7 @@ int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
+    velmark::win::UseDialogTemplates(velmark::resources::AllDialogTemplates());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

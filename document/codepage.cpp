@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "document/utf8.h"
+
 namespace velmark {
 namespace {
 
@@ -76,66 +78,12 @@ int CodePageFromEnvironment() {
 
 int g_code_page = 0;
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at `pos`; false on a malformed one.
-bool NextUtf8(std::string_view s, std::size_t& pos, char32_t& c) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    int extra;
-    if (b0 < 0x80) {
-        c = b0;
-        extra = 0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        c = b0 & 0x1F;
-        extra = 1;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        c = b0 & 0x0F;
-        extra = 2;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        c = b0 & 0x07;
-        extra = 3;
-    } else {
-        return false;
-    }
-    if (pos + extra >= s.size() && extra > 0) {
-        return false;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            return false;
-        c = (c << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return false;
-    }
-    pos += extra + 1;
-    return true;
-}
-
 std::string Cp1252ToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size() * 2);
     for (const char ch : ansi) {
         const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t{b});
+        utf8::Append(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t{b});
     }
     return out;
 }
@@ -145,7 +93,7 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c;
-        if (!NextUtf8(utf8, pos, c))
+        if (!utf8::Decode(utf8, pos, c))
             return std::nullopt;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);

@@ -3,7 +3,8 @@
 // The structures below ARE the file format: a file is read by copying its
 // bytes over a PatternFile and written by writing the PatternFile out whole.
 // Every size and offset is checked at compile time; the image is only valid
-// on a little-endian host, which the build checks too.
+// on a little-endian host, which the build checks too. What each field is
+// (kind, JSON key, choice table, label) is said once, in field_table.h.
 //
 // Index
 //   [SECTION] Command rows and flag bits

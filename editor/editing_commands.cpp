@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "dialog_utils/dialog_utils.h"
 #include "editor/document_ops.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "fileio/whole_file.h"
 #include "resources/control_ids.h"
-#include "shell/dialog_utils/dialog_utils.h"
 
 namespace velmark {
 namespace {

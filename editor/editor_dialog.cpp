@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "dialog_utils/dialog_utils.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
@@ -10,7 +11,6 @@
 #include "editor/load_save.h"
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
-#include "shell/dialog_utils/dialog_utils.h"
 
 namespace velmark {
 namespace {

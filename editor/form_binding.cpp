@@ -61,33 +61,39 @@ void WriteTrackbar(HWND dialog, int trackbar, std::uint32_t value) {
                         static_cast<LPARAM>(static_cast<LONG>(value)));
 }
 
-std::int32_t ReadCondition(HWND dialog, const ConditionBinding& binding) {
-    switch (binding.kind) {
+// A bound control's value, read the way its kind says.
+std::int32_t ReadControl(HWND dialog, int control, ControlKind kind) {
+    switch (kind) {
         case ControlKind::kSignedNumber:
-            return ReadNumber(dialog, binding.control, TRUE);
+            return ReadNumber(dialog, control, TRUE);
+        case ControlKind::kUnsignedNumber:
+            return ReadNumber(dialog, control, FALSE);
         case ControlKind::kCheck:
-            return ReadCheck(dialog, binding.control);
+            return ReadCheck(dialog, control);
         case ControlKind::kChoice:
-            return ReadChoice(dialog, binding.control);
+            return ReadChoice(dialog, control);
         case ControlKind::kTrackbar:
-            return ReadPosition(dialog, binding.control);
+            return ReadPosition(dialog, control);
     }
     return 0;
 }
 
-void WriteCondition(HWND dialog, const ConditionBinding& binding, std::int32_t value) {
-    switch (binding.kind) {
+void WriteControl(HWND dialog, int control, ControlKind kind, std::int32_t value) {
+    switch (kind) {
         case ControlKind::kSignedNumber:
-            WriteNumber(dialog, binding.control, value, TRUE);
+            WriteNumber(dialog, control, value, TRUE);
+            break;
+        case ControlKind::kUnsignedNumber:
+            WriteNumber(dialog, control, value, FALSE);
             break;
         case ControlKind::kCheck:
-            WriteCheck(dialog, binding.control, value != 0);
+            WriteCheck(dialog, control, value != 0);
             break;
         case ControlKind::kChoice:
-            WriteChoice(dialog, binding.control, value);
+            WriteChoice(dialog, control, value);
             break;
         case ControlKind::kTrackbar:
-            WriteTrackbar(dialog, binding.control, static_cast<std::uint32_t>(value));
+            WriteTrackbar(dialog, control, static_cast<std::uint32_t>(value));
             break;
     }
 }
@@ -118,38 +124,46 @@ int NumberBoxOf(int trackbar) {
 // Command row
 //-----------------------------------------------------------------------------
 
+// Each value goes into its field's width: a byte takes the low 8 bits of
+// what its control reads, params the low 16.
 void StoreCommandFromForm(HWND dialog) {
-    CommandRecord& row = CurrentRow(TheDocument(), TheEditorState());
-    row.type = static_cast<std::uint8_t>(ReadChoice(dialog, ids::kTypeCombo));
-    row.dpad = static_cast<std::uint8_t>(ReadChoice(dialog, ids::kDpadCombo));
-    row.extra_value = static_cast<std::uint8_t>(ReadNumber(dialog, ids::kExtraValue, FALSE));
+    const std::span<std::byte> row = BytesOf(CurrentRow(TheDocument(), TheEditorState()));
+    for (const RowBinding& binding : RowBindings) {
+        WriteValue(row, kRowFields[binding.field], 0,
+                   ReadControl(dialog, binding.control, binding.kind));
+    }
     for (const FieldBinding& binding : ParameterBindings) {
         if (binding.control != 0) {
-            row.params[binding.field] =
-                static_cast<std::int16_t>(ReadNumber(dialog, binding.control, TRUE));
+            WriteValue(row, kRowFields[kParamsField], static_cast<int>(binding.field),
+                       ReadControl(dialog, binding.control, kParamControlKind));
         }
     }
-    row.flags = 0;
+    std::uint32_t flags = 0;
     for (const FieldBinding& binding : FlagBindings) {
         if (binding.field != 0 && ReadCheck(dialog, binding.control) != 0) {
-            row.flags |= binding.field;
+            flags |= binding.field;
         }
     }
+    WriteValue(row, kRowFields[kFlagsField], 0, flags);
 }
 
 void ShowCommandInForm(HWND dialog) {
-    const CommandRecord& row = CurrentRow(TheDocument(), TheEditorState());
-    WriteChoice(dialog, ids::kTypeCombo, row.type);
-    WriteChoice(dialog, ids::kDpadCombo, row.dpad);
-    WriteNumber(dialog, ids::kExtraValue, row.extra_value, FALSE);
+    const std::span<const std::byte> row = BytesOf(CurrentRow(TheDocument(), TheEditorState()));
+    for (const RowBinding& binding : RowBindings) {
+        WriteControl(dialog, binding.control, binding.kind,
+                     static_cast<std::int32_t>(ReadValue(row, kRowFields[binding.field], 0)));
+    }
     for (const FieldBinding& binding : ParameterBindings) {
         if (binding.control != 0) {
-            WriteNumber(dialog, binding.control, row.params[binding.field], TRUE);
+            WriteControl(dialog, binding.control, kParamControlKind,
+                         static_cast<std::int32_t>(ReadValue(row, kRowFields[kParamsField],
+                                                             static_cast<int>(binding.field))));
         }
     }
+    const auto flags = static_cast<std::uint32_t>(ReadValue(row, kRowFields[kFlagsField], 0));
     for (const FieldBinding& binding : FlagBindings) {
         if (binding.field != 0) {
-            WriteCheck(dialog, binding.control, (row.flags & binding.field) != 0);
+            WriteCheck(dialog, binding.control, (flags & binding.field) != 0);
         }
     }
 }
@@ -159,16 +173,21 @@ void ShowCommandInForm(HWND dialog) {
 //-----------------------------------------------------------------------------
 
 void StoreConditionsFromForm(HWND dialog) {
-    OperatingConditions& conditions = CurrentConditions(TheDocument(), TheEditorState());
+    const std::span<std::byte> conditions =
+        BytesOf(CurrentConditions(TheDocument(), TheEditorState()));
     for (const ConditionBinding& binding : ConditionBindings) {
-        SetConditionWord(conditions, binding.word, ReadCondition(dialog, binding));
+        WriteValue(conditions, kConditionFields[binding.word], 0,
+                   ReadControl(dialog, binding.control, binding.kind));
     }
 }
 
 void ShowConditionsInForm(HWND dialog) {
-    const OperatingConditions& conditions = CurrentConditions(TheDocument(), TheEditorState());
+    const std::span<const std::byte> conditions =
+        BytesOf(CurrentConditions(TheDocument(), TheEditorState()));
     for (const ConditionBinding& binding : ConditionBindings) {
-        WriteCondition(dialog, binding, GetConditionWord(conditions, binding.word));
+        WriteControl(
+            dialog, binding.control, binding.kind,
+            static_cast<std::int32_t>(ReadValue(conditions, kConditionFields[binding.word], 0)));
     }
 }
 

@@ -10,8 +10,8 @@
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "fileio/file_ops.h"
-#include "fileio/safe_write.h"
 #include "fileio/steady_read.h"
+#include "platform/files/safe_write.h"
 #include "resources/program_title.h"
 
 namespace velmark {

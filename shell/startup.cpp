@@ -3,11 +3,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "dialog_utils/dialog_utils.h"
 #include "editor/editor_dialog.h"
+#include "platform/dialog_template.h"
 #include "resources/control_ids.h"
+#include "resources/dialog_templates.h"
 #include "resources/program_title.h"
 #include "shell/command_line.h"
-#include "shell/dialog_utils/dialog_utils.h"
 #include "shell/shell.h"
 
 namespace velmark {
@@ -103,6 +105,8 @@ void SeedRandom() {
 }
 
 int OpenEditor() {
+    // The templates are the program's resources, where the dialogs are found.
+    win::UseDialogTemplates(resources::AllDialogTemplates());
     SetWindowTextA(g_shell.host_window, kProgramTitle);
     RunModalDialog(g_shell.host_window, ids::kEditorDialog, EditorDialogProc);
     return 1;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "document/utf8.h"
 #include "platform/files/kernel_errors.h"
 #include "platform/files/kernel_objects.h"
 #include "platform/files/posix_io.h"
@@ -233,10 +234,6 @@ char RandomLetter(std::minstd_rand& random) {
     return kNameLetters[random() % (sizeof kNameLetters - 1)];
 }
 
-bool ContinuesUtf8Character(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 // The start of every temporary name for the target `name`: a dot (hidden),
 // the target's name, cut where the whole would pass NAME_MAX (never inside
 // a UTF-8 character), and the mark. Temporaries are longer than their
@@ -245,7 +242,7 @@ std::string TemporaryStem(const std::string& name) {
     std::size_t kept = name.size();
     if (kept + kAddedLength > NAME_MAX) {
         kept = NAME_MAX - kAddedLength;
-        while (kept > 0 && ContinuesUtf8Character(static_cast<unsigned char>(name[kept]))) {
+        while (kept > 0 && utf8::IsContinuationByte(static_cast<unsigned char>(name[kept]))) {
             --kept;
         }
     }

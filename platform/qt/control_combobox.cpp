@@ -12,7 +12,7 @@
 #include <QtMath>
 
 #include "platform/qt/item_list.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

@@ -5,7 +5,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

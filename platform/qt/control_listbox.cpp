@@ -9,7 +9,7 @@
 #include <QSignalBlocker>
 
 #include "platform/qt/item_list.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

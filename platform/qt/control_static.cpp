@@ -2,7 +2,7 @@
 // words like the platform's and let clicks through.
 #include <QLabel>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

@@ -10,7 +10,7 @@
 #include <QStyleOptionSlider>
 #include <array>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

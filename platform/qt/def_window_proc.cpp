@@ -1,6 +1,6 @@
 // The platform's default processing of a message, which every window
 // procedure hands on what it does not handle itself.
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 using namespace velmark::win;
 

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 using namespace velmark::win;
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 

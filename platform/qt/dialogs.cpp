@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/dialog_template.h"
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
-#include "resources/dialog_templates.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 
@@ -77,10 +77,13 @@ QSize UnitsToPixels(const QSize& base, int cx, int cy) {
     return QSize(cx * base.width() / 4, cy * base.height() / 8);
 }
 
+// The program's templates, as UseDialogTemplates gave them.
+std::span<const DialogTemplate* const> g_templates;
+
 // The largest of the program's dialogs, in dialog units.
 QSize LargestTemplate() {
     QSize largest;
-    for (const resources::DialogTemplate* t : resources::AllDialogTemplates())
+    for (const DialogTemplate* t : g_templates)
         largest = largest.expandedTo(QSize(t->cx, t->cy));
     return largest;
 }
@@ -133,7 +136,7 @@ namespace {
 
 constexpr char kDialogClass[] = "#32770";
 
-QPoint DialogPosition(const resources::DialogTemplate& tmpl, HWND owner, const QSize& size) {
+QPoint DialogPosition(const DialogTemplate& tmpl, HWND owner, const QSize& size) {
     const QRect offset = DialogUnitsToPixels(tmpl.x, tmpl.y, 0, 0);
     if (tmpl.style & DS_CENTER) {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -148,7 +151,7 @@ QPoint DialogPosition(const resources::DialogTemplate& tmpl, HWND owner, const Q
     return offset.topLeft();
 }
 
-HWND CreateDialogWindow(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner) {
+HWND CreateDialogWindow(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner) {
     const QRect client = DialogUnitsToPixels(0, 0, tmpl.cx, tmpl.cy);
     const QPoint at = DialogPosition(tmpl, owner, client.size());
     CreateParams p;
@@ -166,8 +169,8 @@ HWND CreateDialogWindow(const resources::DialogTemplate& tmpl, HINSTANCE instanc
     return CreateWindowFromParams(p);
 }
 
-bool CreateItems(const resources::DialogTemplate& tmpl, HWND dialog, HINSTANCE instance) {
-    for (const resources::DialogItemTemplate& item : tmpl.items) {
+bool CreateItems(const DialogTemplate& tmpl, HWND dialog, HINSTANCE instance) {
+    for (const DialogItemTemplate& item : tmpl.items) {
         CreateParams p;
         p.class_name = item.class_name ? item.class_name : "";
         p.text = item.text ? item.text : "";
@@ -186,7 +189,7 @@ bool CreateItems(const resources::DialogTemplate& tmpl, HWND dialog, HINSTANCE i
 
 // Makes the dialog and its controls; nullptr, with nothing left behind, when
 // any control can not be made.
-HWND CreateDialogFromTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
+HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
                               DLGPROC proc) {
     const HWND dialog = CreateDialogWindow(tmpl, instance, owner);
     if (!dialog)
@@ -265,9 +268,9 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner) {
     return result;
 }
 
-INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
-                          DLGPROC proc, LPARAM param) {
-    EnsureBuiltinClasses();
+INT_PTR RunDialogTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc,
+                          LPARAM param) {
+    EnsureLayerStarted();
     owner = RootOf(owner);
     const HWND dialog = CreateDialogFromTemplate(tmpl, instance, owner, proc);
     if (!dialog)
@@ -334,6 +337,18 @@ void RegisterDialogClass() {
                          nullptr});
 }
 
+void UseDialogTemplates(std::span<const DialogTemplate* const> templates) {
+    g_templates = templates;
+}
+
+const DialogTemplate* FindProgramTemplate(int id) {
+    for (const DialogTemplate* t : g_templates) {
+        if (t->id == id)
+            return t;
+    }
+    return nullptr;
+}
+
 }  // namespace velmark::win
 
 using namespace velmark::win;
@@ -343,7 +358,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND ow
     if (!template_name || !IS_INTRESOURCE(template_name))
         return -1;
     const auto id = static_cast<int>(reinterpret_cast<ULONG_PTR>(template_name));
-    const velmark::resources::DialogTemplate* tmpl = velmark::resources::FindDialogTemplate(id);
+    const DialogTemplate* tmpl = FindProgramTemplate(id);
     if (!tmpl)
         return -1;
     return RunDialogTemplate(*tmpl, instance, owner, proc, init_param);

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {
@@ -264,7 +264,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         g_extended_error = kFnErrBufferTooSmall;
         return FALSE;
     }
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     const HWND owner = RootOf(ofn->hwndOwner);
     FileDialog dialog(*ofn, save);
     const std::vector<FilterPair> pairs = ReadFilters(ofn->lpstrFilter);

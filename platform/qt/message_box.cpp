@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/qt/layer.h"
-#include "resources/dialog_templates.h"
+#include "platform/dialog_template.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {
@@ -81,8 +81,8 @@ QSize TextSize(const QString& text) {
 // An internal template: the text above a centred row of buttons, the first
 // of them the default.
 struct MessageBoxTemplate {
-    std::vector<resources::DialogItemTemplate> items;
-    resources::DialogTemplate header{};
+    std::vector<DialogItemTemplate> items;
+    DialogTemplate header{};
 };
 
 // `shown` is the text as it appears; `text` the same in the ANSI code page.
@@ -105,19 +105,18 @@ void BuildTemplate(MessageBoxTemplate& t, const QString& shown, const char* text
     }
     // Without an answer for the close box, the box has none.
     const DWORD system_menu = set.escape_id ? WS_SYSMENU : 0;
-    t.header =
-        resources::DialogTemplate{0,
-                                  false,
-                                  WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | system_menu,
-                                  0,
-                                  0,
-                                  0,
-                                  static_cast<short>(width),
-                                  static_cast<short>(buttons_y + kButtonHeight + kMargin),
-                                  caption,
-                                  nullptr,
-                                  0,
-                                  t.items};
+    t.header = DialogTemplate{0,
+                              false,
+                              WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | system_menu,
+                              0,
+                              0,
+                              0,
+                              static_cast<short>(width),
+                              static_cast<short>(buttons_y + kButtonHeight + kMargin),
+                              caption,
+                              nullptr,
+                              0,
+                              t.items};
 }
 
 struct BoxParams {

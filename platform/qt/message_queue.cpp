@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <deque>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {

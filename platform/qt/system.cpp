@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace {
 

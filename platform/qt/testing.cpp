@@ -4,7 +4,7 @@
 #include <QFileDialog>
 
 #include "platform/qt/dialog_manager.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::testing {
 
@@ -47,7 +47,7 @@ void AbandonModalLoops() {
 
 void ResetLayer() {
     win::ClearModalHooks();
-    win::EnsureBuiltinClasses();
+    win::EnsureLayerStarted();
     win::RemoveClass(TRACKBAR_CLASSA);
     win::ForgetLastFileDialogFolder();
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {
@@ -52,8 +52,8 @@ void RemoveClass(std::string_view name) {
 }
 
 // The predefined classes exist from the start; the trackbar only once the
-// common controls are initialised.
-void EnsureBuiltinClasses() {
+// common controls are initialised. The layer's event filters start with them.
+void EnsureLayerStarted() {
     static bool done = false;
     if (done)
         return;
@@ -83,7 +83,7 @@ void NotifyParent(HWND control, WORD code) {
 using namespace velmark::win;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc)
         return 0;
     WindowClass cls;
@@ -98,7 +98,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
 }
 
 void WINAPI InitCommonControls() {
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     if (!FindClass(TRACKBAR_CLASSA))
         RegisterTrackbarClass();
 }

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 using namespace velmark::win;
 

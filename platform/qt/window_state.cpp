@@ -2,7 +2,7 @@
 // enabled state.
 #include <QApplication>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/layer_internals.h"
 
 using namespace velmark::win;
 

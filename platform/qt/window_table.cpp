@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/qt/layer.h"
-#include "platform/qt/plain_window.h"
+#include "platform/qt/input_translation.h"
+#include "platform/qt/layer_internals.h"
 
 namespace velmark::win {
 namespace {
@@ -244,7 +244,7 @@ std::vector<HWND> TopLevelWindows() {
 //-----------------------------------------------------------------------------
 
 HWND CreateWindowFromParams(const CreateParams& p) {
-    EnsureBuiltinClasses();
+    EnsureLayerStarted();
     const WindowClass* cls = FindClass(p.class_name);
     if (!cls)
         return nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "resources/dialog_templates.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
+    velmark::win::UseDialogTemplates(velmark::resources::AllDialogTemplates());
     return static_cast<int>(DialogBoxParamA(
         GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kEditorTemplate), nullptr, EditorProc, 0));
 }

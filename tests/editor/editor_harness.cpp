@@ -15,10 +15,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "dialog_utils/dialog_utils.h"
 #include "editor/editor_dialog.h"
 #include "editor/editor_state.h"
 #include "resources/control_ids.h"
-#include "shell/dialog_utils/dialog_utils.h"
 
 namespace velmark::test {
 

@@ -7,12 +7,14 @@
 #include <QApplication>
 
 #include "platform/win32.h"
+#include "resources/dialog_templates.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
+    velmark::win::UseDialogTemplates(velmark::resources::AllDialogTemplates());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,7 +1,7 @@
 // WriteFileSafely: what a write keeps of the file it replaces (links, modes,
 // owners, hard links), what it refuses (read-only files, links planted in
 // shared folders) and how it writes where no new file can be made.
-#include "fileio/safe_write.h"
+#include "platform/files/safe_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

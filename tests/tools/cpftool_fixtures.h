@@ -11,7 +11,7 @@
 #include <string>
 
 #include "document/pattern_file.h"
-#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/json_text.h"
 
 namespace velmark::cpftool {

@@ -6,7 +6,7 @@
 
 #include "cpftool_fixtures.h"
 #include "tools/cpftool/diff.h"
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "document/choice_tables.h"
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/sections.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -7,8 +7,8 @@
 #include "document/pattern_file.h"
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
+#include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/input_output.h"
-#include "tools/cpftool/json_model.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/merge.h"
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "tools/cpftool/fields.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "fileio/file_ops.h"
-#include "fileio/safe_write.h"
+#include "platform/files/safe_write.h"
 #include "fileio/steady_read.h"
 
 namespace velmark::cpftool {

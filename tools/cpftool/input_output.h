@@ -35,7 +35,7 @@ Result<std::string> ReadInput(const std::string& path, std::size_t limit,
 // that standard input or standard output is.
 bool SameFile(const std::string& input, const std::string& output);
 
-// Makes `path` hold `data` through WriteFileSafely (fileio/safe_write.h):
+// Makes `path` hold `data` through WriteFileSafely (platform/files/safe_write.h):
 // by a new file renamed into place where one can be made, else in place;
 // a link stays a link and its file gets the bytes, an existing file keeps
 // its mode, owner and hard links, a read-only file is refused, a link that

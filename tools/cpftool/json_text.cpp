@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/cpftool/fields.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 

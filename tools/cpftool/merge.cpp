@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/cpftool/fields.h"
 #include "tools/cpftool/located_json.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "document/codepage.h"
-#include "tools/cpftool/fields.h"
+#include "document/utf8.h"
+#include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -14,23 +15,12 @@ std::string_view StoredText(const PatternName& name) {
     return {name.text, NameLength(name)};
 }
 
-// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
 // The first character of `text` that `code_page` cannot store, described as
 // "the character \"°\" (U+00B0)"; "" when every one can be stored alone.
 std::string FirstUnstorable(std::string_view text, int code_page) {
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length =
-            std::min(SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        // A byte of no character is taken alone.
+        const std::size_t length = std::max<std::size_t>(utf8::CharacterLength(text.substr(at)), 1);
         const std::string_view character = text.substr(at, length);
         if (!Utf8ToAnsi(character, code_page)) {
             char code[16];

@@ -18,6 +18,7 @@
 
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "resources/dialog_templates.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
+    velmark::win::UseDialogTemplates(velmark::resources::AllDialogTemplates());
     const INT_PTR result = DialogBoxParamA(
         GetModuleHandleA(nullptr), MAKEINTRESOURCEA(static_cast<WORD>(id)), nullptr, GrabProc, 0);
     if (result != 1) {

@@ -7,7 +7,7 @@
 //   [SECTION] Virtual keys
 //   [SECTION] Plain window
 //   [SECTION] Application activation
-#include "platform/qt/plain_window.h"
+#include "platform/qt/input_translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>

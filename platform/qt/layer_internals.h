@@ -25,10 +25,6 @@
 
 #include "platform/win32.h"
 
-namespace velmark::resources {
-struct DialogTemplate;
-}
-
 namespace velmark::win {
 
 //-----------------------------------------------------------------------------
@@ -178,7 +174,10 @@ void RegisterTrackbarClass();
 // A trackbar's thumb in its widget's coordinates; empty for another window.
 QRect TrackbarThumbRect(HWND hwnd);
 void RegisterDialogClass();
-void EnsureBuiltinClasses();
+// Starts the layer once, on the first call that needs it: registers the
+// predefined control classes and installs the dialog keys, the activation
+// watch, the focus memory and the release of every window at exit.
+void EnsureLayerStarted();
 
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(HWND control, WORD code);
@@ -230,9 +229,13 @@ QSize BaseUnitsOf(const QFont& font);
 QSize DialogBaseUnits();
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
+struct DialogTemplate;
+// The program's template with this identifier (UseDialogTemplates), or
+// nullptr.
+const DialogTemplate* FindProgramTemplate(int id);
 // Creates a dialog from a template, runs it modally and destroys it.
-INT_PTR RunDialogTemplate(const resources::DialogTemplate& tmpl, HINSTANCE instance, HWND owner,
-                          DLGPROC proc, LPARAM param);
+INT_PTR RunDialogTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc,
+                          LPARAM param);
 // The dialog manager's handling of one queued message; true when used.
 bool HandleDialogMessage(HWND dialog, const MSG& msg);
 // Gives every modal loop's test hook its chance (testing.h).

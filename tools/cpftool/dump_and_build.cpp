@@ -1,4 +1,4 @@
-#include "tools/cpftool/json_model.h"
+#include "tools/cpftool/dump_and_build.h"
 
 #include <algorithm>
 #include <bitset>
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "document/choice_tables.h"
-#include "tools/cpftool/fields.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
+#include "tools/cpftool/sections.h"
+#include "tools/cpftool/value_text.h"
 
 // Index
 //   [SECTION] Keys
@@ -465,7 +466,7 @@ std::uint32_t Builder::ReadFlagSet(const Json& value, const std::string& path,
         const std::uint32_t mask = FlagWordMask(name);
         if (mask == 0) {
             std::vector<std::string> known;
-            for (const auto& flag : FlagNames())
+            for (const auto& flag : FlagFields())
                 known.push_back(flag.name);
             Refuse(flag_path, Quoted(name) + " is not a flag; the flags are " + JoinQuoted(known) +
                                   ", and \"bit 0\" to \"bit 31\" for any bit");

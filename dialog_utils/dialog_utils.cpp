@@ -1,4 +1,4 @@
-#include "shell/dialog_utils/dialog_utils.h"
+#include "dialog_utils/dialog_utils.h"
 
 #include <algorithm>
 

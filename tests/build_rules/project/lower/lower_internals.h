@@ -1,0 +1,2 @@
+#pragma once
+inline int LowerDetail() { return 2; }
