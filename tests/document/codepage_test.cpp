@@ -70,10 +70,9 @@ TEST(CodePage, AnUnacceptedForcedCodePageIsReported) {
         const char* forced;
         bool accepted;
     };
-    const Case cases[] = {{"932", true},    {"1258", true},   {"874", true},
-                          {"", false},      {"0932", false},  {"00874", false},
-                          {"cp932", false}, {"99999", false}, {"932x", false},
-                          {" 932", false},  {"+932", false},  {"0", false},
+    const Case cases[] = {{"932", true},    {"1258", true},   {"874", true},    {"", false},
+                          {"0932", false},  {"00874", false}, {"cp932", false}, {"99999", false},
+                          {"932x", false},  {" 932", false},  {"+932", false},  {"0", false},
                           {"-1252", false}, {"65001", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.forced);

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "fileio/file_ops.h"
-#include "platform/files/safe_write.h"
 #include "fileio/steady_read.h"
+#include "platform/files/safe_write.h"
 
 namespace velmark::cpftool {
 namespace {
