@@ -13,6 +13,8 @@ packages=(
   libx11-dev libxcb1-dev libxdamage-dev time
   valgrind
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin git
+  scdoc appstream bash-completion zsh xdg-utils
+  dpkg-dev debhelper fakeroot lintian man-db groff-base
 )
 
 missing=()

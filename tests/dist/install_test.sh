@@ -24,7 +24,10 @@ env -u DESTDIR cmake --install "$build" --prefix "$prefix" >"$prefix/install.log
 
 for file in bin/velmark bin/cpftool share/applications/velmark.desktop \
   share/mime/packages/velmark.xml share/icons/hicolor/scalable/apps/velmark.svg \
-  share/icons/hicolor/scalable/mimetypes/application-x-velmark-cpf.svg; do
+  share/icons/hicolor/scalable/mimetypes/application-x-velmark-cpf.svg \
+  share/metainfo/example.velmark.velmark.metainfo.xml share/man/man1/velmark.1 \
+  share/man/man1/cpftool.1 share/bash-completion/completions/cpftool \
+  share/zsh/site-functions/_cpftool share/doc/velmark/json-format.md; do
   [ -s "$prefix/$file" ] || fail "$file was not installed"
 done
 
