@@ -11,6 +11,7 @@
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "fileio/file_ops.h"
+#include "fileio/steady_read.h"
 #include "platform/kernel/safe_write.h"
 #include "resources/program_title.h"
 
@@ -194,29 +195,24 @@ FileResult ReadPatternFile(const char* path) {
         }
         return Failed(error);
     }
-    // The whole size: a file of 4 GiB and 100 bytes is no 100-byte file.
-    DWORD size_high = 0;
-    SetLastError(ERROR_SUCCESS);
-    const DWORD size = GetFileSize(file.get(), &size_high);
-    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
-        return Failed(GetLastError(), "The size of the file could not be read.");
-    }
-    if (size_high != 0 || size > kPatternFileSize) {
-        return Failed(ERROR_SUCCESS,
-                      "The file is longer than a pattern file (193,388 bytes), so it is not one.");
-    }
-    // Not zeroed first: the read fills what is used. +1: a valid address
-    // even for an empty file.
-    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(size + 1);
-    SetLastError(ERROR_SUCCESS);
-    const DWORD count = ReadFileBytes(file.get(), bytes.get(), size);
-    const DWORD error = GetLastError();
+    // Another program rewriting the file meanwhile makes the read start over.
+    const SteadyRead read = ReadSteadily(file.get(), kPatternFileSize);
     file.Close();
-    if (count != size) {
-        return Failed(error,
-                      error == ERROR_SUCCESS ? "The file could not be read to its end." : nullptr);
+    switch (read.outcome) {
+        case SteadyReadOutcome::kRead:
+            break;
+        case SteadyReadOutcome::kTooLarge:
+            return Failed(ERROR_SUCCESS,
+                          "The file is longer than a pattern file (193,388 bytes), so it is not "
+                          "one.");
+        case SteadyReadOutcome::kKeptChanging:
+            return Failed(ERROR_SUCCESS, kKeptChangingReason);
+        case SteadyReadOutcome::kFailed:
+            return Failed(read.error, read.error == ERROR_SUCCESS
+                                          ? "The file could not be read to its end."
+                                          : nullptr);
     }
-    ReplaceFromBytes(TheDocument(), bytes.get(), count);
+    ReplaceFromBytes(TheDocument(), read.bytes.data(), read.bytes.size());
     return FileResult{};
 }
 

@@ -3,25 +3,35 @@
 namespace velmark {
 namespace {
 
-HANDLE NullIfInvalid(HANDLE handle) {
-    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+// Only regular files: a read from a named pipe or a device may never end.
+// Null, with ERROR_ACCESS_DENIED, for anything else.
+HANDLE OnlyDiskFile(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return handle;
 }
 
 }  // namespace
 
 HANDLE OpenFileForRead(const char* name) {
-    return NullIfInvalid(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr));
+    return OnlyDiskFile(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 HANDLE OpenFileForAsyncRead(const char* name) {
-    return NullIfInvalid(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return OnlyDiskFile(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 HANDLE CreateFileForWrite(const char* name) {
-    return NullIfInvalid(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    return OnlyDiskFile(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 HANDLE CreateReadOnlyMapping(HANDLE file) {

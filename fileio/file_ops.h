@@ -60,4 +60,39 @@ std::uint32_t GetFileLength(HANDLE file);
 // Cuts the file to nothing; false when it can't be.
 bool EmptyFile(HANDLE file);
 
+// Owns a handle of the platform's file calls (null or INVALID_HANDLE_VALUE:
+// none) and closes it when it goes.
+class UniqueFileHandle {
+  public:
+    UniqueFileHandle() = default;
+    explicit UniqueFileHandle(HANDLE handle)
+        : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    UniqueFileHandle(UniqueFileHandle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
+    UniqueFileHandle& operator=(UniqueFileHandle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    UniqueFileHandle(const UniqueFileHandle&) = delete;
+    UniqueFileHandle& operator=(const UniqueFileHandle&) = delete;
+    ~UniqueFileHandle() { Close(); }
+
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    void Close() {
+        if (handle_ != nullptr) {
+            CloseHandle(handle_);
+        }
+    }
+
+    HANDLE handle_ = nullptr;
+};
+
 }  // namespace velmark

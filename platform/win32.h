@@ -196,6 +196,44 @@ enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel };
 using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD dwErrorCode, DWORD dwNumberOfBytesTransfered,
                                                  LPOVERLAPPED lpOverlapped);
 
+using LONGLONG = std::int64_t;
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+
+// What GetFileInformationByHandle reports. The volume serial number and the
+// file index together tell one file from every other, under any name.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
+// GetFileInformationByHandleEx's classes; only FileBasicInfo is supported.
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+
+// The file's times as FILETIME values; ChangeTime moves with every change of
+// the content or of the file's own information.
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    DWORD FileAttributes;
+};
+
 //-----------------------------------------------------------------------------
 // [SECTION] Window messages and styles
 //-----------------------------------------------------------------------------
@@ -461,6 +499,7 @@ inline constexpr DWORD CREATE_ALWAYS = 2;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD OPEN_ALWAYS = 4;
 inline constexpr DWORD TRUNCATE_EXISTING = 5;
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
@@ -477,6 +516,13 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD PAGE_READONLY = 0x02;
 inline constexpr DWORD FILE_MAP_READ = 0x0004;
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+inline constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
+inline constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
+inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
+inline constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+inline constexpr DWORD FILE_TYPE_DISK = 1;  // a regular file
+inline constexpr DWORD FILE_TYPE_CHAR = 2;  // a terminal or another character device
+inline constexpr DWORD FILE_TYPE_PIPE = 3;  // a pipe or a socket
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
 inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
@@ -667,7 +713,9 @@ DWORD WINAPI CommDlgExtendedError();
 // [SECTION] Functions: kernel
 //-----------------------------------------------------------------------------
 
-// INVALID_HANDLE_VALUE on failure, with the reason in GetLastError().
+// INVALID_HANDLE_VALUE on failure, with the reason in GetLastError(). A
+// folder is refused; a named pipe or a device opens only to read an existing
+// name (OPEN_EXISTING, no GENERIC_WRITE), and never waits for the other end.
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
                           SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
                           HANDLE template_file);
@@ -691,6 +739,18 @@ DWORD WINAPI GetFileAttributesA(LPCSTR name);
 // as GetFileAttributesA gives them, times and size) and returns nonzero;
 // 0 on failure, with the reason in GetLastError().
 BOOL WINAPI GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information);
+// The process's standard input, output or error as a handle that ReadFile
+// and WriteFile take, unchanged bytes both ways. Null when the process has
+// no such stream. Always the same handle for the same stream; not to be
+// closed.
+HANDLE WINAPI GetStdHandle(DWORD std_handle);
+// FILE_TYPE_DISK, FILE_TYPE_CHAR, FILE_TYPE_PIPE, or FILE_TYPE_UNKNOWN with
+// the reason in GetLastError().
+DWORD WINAPI GetFileType(HANDLE file);
+BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS information_class,
+                                         LPVOID information, DWORD size);
+void WINAPI GetSystemTimeAsFileTime(FILETIME* now);
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 // The full path of `name`: a relative one is joined to the current
 // directory (without resolving "." or ".." in it). The length without the

@@ -33,15 +33,15 @@ _cpftool() {
             positionals=(json)
             ;;
         diff)
-            options="--help -h"
+            options="--force --help -h"
             positionals=(cpf cpf)
             ;;
         check)
-            options="--help -h"
+            options="--force --help -h"
             positionals=(cpf)
             ;;
         merge)
-            options="--output -o --help -h"
+            options="--output -o --path --force --help -h"
             positionals=(cpf cpf cpf)
             ;;
         help)
@@ -67,6 +67,10 @@ _cpftool() {
             _filedir cpf
             return
             ;;
+        --path)
+            _filedir
+            return
+            ;;
         --pattern)
             mapfile -t COMPREPLY < <(compgen -W "$(echo {0..99})" -- "$cur")
             return
@@ -84,7 +88,7 @@ _cpftool() {
     local count=0
     for ((i = i + 1; i < cword; i++)); do
         case ${words[i]} in
-            -o | --output | --into | --pattern) ((i++)) ;;
+            -o | --output | --into | --pattern | --path) ((i++)) ;;
             -*) ;;
             *) ((count++)) ;;
         esac

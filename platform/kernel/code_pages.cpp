@@ -26,10 +26,11 @@ constexpr int kAcceptedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
 
 constexpr const char* kForcedVariable = "VELMARK_ANSI_CODEPAGE";
 
-// The code page the variable names: decimal digits only, so that "cp932"
-// or "932x" are not taken for something they may not mean.
+// The code page the variable names, spelt exactly as the list spells it:
+// decimal digits without a leading zero, so that "cp932", "932x" or "0932"
+// are not taken for something they may not mean.
 std::optional<int> ParseForced(std::string_view text) {
-    if (text.empty() || text.size() > 6)
+    if (text.empty() || text.size() > 6 || text.front() == '0')
         return std::nullopt;
     int value = 0;
     for (const char c : text) {
@@ -43,7 +44,7 @@ std::optional<int> ParseForced(std::string_view text) {
 }
 
 int CodePageFromEnvironment() {
-    if (const char* forced = std::getenv(kForcedVariable); forced && *forced) {
+    if (const char* forced = std::getenv(kForcedVariable)) {
         if (const auto cp = ParseForced(forced))
             return *cp;
     }
@@ -114,7 +115,7 @@ std::string AcceptedCodePageList() {
 
 std::optional<std::string> ForcedCodePageProblem() {
     const char* forced = std::getenv(kForcedVariable);
-    if (forced == nullptr || *forced == '\0' || ParseForced(forced))
+    if (forced == nullptr || ParseForced(forced))
         return std::nullopt;
     // Cut a long value: the message is for a person at a terminal.
     std::string shown(forced, std::min<std::size_t>(std::strlen(forced), 20));

@@ -28,7 +28,8 @@ bool IsAcceptedCodePage(long long code_page);
 std::string AcceptedCodePageList();
 
 // What is wrong with VELMARK_ANSI_CODEPAGE, as a message for the user, or
-// nullopt when it is unset, empty or names an accepted code page.
+// nullopt when it is unset or names an accepted code page exactly as
+// AcceptedCodePageList spells it. An empty value names none and is refused.
 std::optional<std::string> ForcedCodePageProblem();
 
 // The code page chosen by the environment; read once, then cached. An

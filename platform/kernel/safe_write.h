@@ -13,13 +13,23 @@
 // A file without any write bit is read-only for every user, root included,
 // and is refused.
 //
+// - its extended attributes and its ACL: user attributes and the access ACL
+//   always, others (security., trusted.) where the process may set them.
+// A path that leads through a link that another user planted in a shared
+// sticky folder, anywhere along it, is refused.
+//
 // How the bytes get there: where a new file can be made beside the target,
-// they go into it (never with a longer name than the target's own), are
-// flushed and then renamed over the target, so a failure leaves the old file
-// as it was. Where no new file can be made there (a folder the user may not
-// write, several hard links), the file is written in place: room for the
-// whole content is reserved on the disk before the first byte changes, then
-// it is written and flushed, and any failure is reported.
+// they go into it (a hidden name, ".NAME.vm~" and six random letters, cut
+// to fit NAME_MAX), are flushed and then renamed over the target, so a
+// failure leaves the old file as it was. A save killed before its rename
+// leaves that file behind; the next save of the same target removes such
+// files of our own that are older than the process. Where no new file can
+// be made there (a folder the user may not write, several hard links), or
+// the rename over the file is refused (another user's file in a shared
+// sticky folder) or would lose its attributes, the file is written in
+// place: room for the whole content is reserved on the disk before the
+// first byte changes, then it is written and flushed, and any failure is
+// reported.
 //
 // That is the POSIX implementation (platform/kernel/posix). On Windows
 // (platform/kernel/windows) `path` is UTF-8; the bytes always go into a new
@@ -59,5 +69,14 @@ enum class SpecialFiles {
 // it) hold exactly `size` bytes of `data`, creating it when it is missing.
 SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
                                 SpecialFiles special = SpecialFiles::kRefuse);
+
+namespace testing {
+// From now on `record` receives the name of each call WriteFileSafely makes
+// on the file it writes, just before the call, in order: "write",
+// "fchown", "fchmod", "fsetxattr", "fsync", "close", "rename",
+// "sync folder" by the rename route; "fallocate", "write", "ftruncate",
+// "fsync", "close" in place. Null stops the recording.
+void RecordSafeWriteSteps(void (*record)(const char* step));
+}  // namespace testing
 
 }  // namespace velmark

@@ -56,9 +56,9 @@ check "--help --version" cpftool --
 # Each command's options.
 check "--force --help --output --pattern" cpftool dump boss.cpf --
 check "--force --help --into --output --pattern" cpftool build moves.json --
-check "--help" cpftool diff --
-check "--help" cpftool check --
-check "--help --output" cpftool merge --
+check "--force --help" cpftool diff --
+check "--force --help" cpftool check --
+check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
 # Pattern files where a pattern file goes (any case of .cpf; folders to go
 # into), JSON where JSON goes.

@@ -39,14 +39,19 @@ TEST(CodePage, EnvironmentChoosesTheCodePage) {
         const char* lang;
         int expected;
     };
-    const Case cases[] = {{"", "C", 1252},
-                          {"", "ja_JP.UTF-8", 932},
+    // A null `forced` leaves the variable unset.
+    const Case cases[] = {{nullptr, "C", 1252},
+                          {nullptr, "ja_JP.UTF-8", 932},
                           {"932", "C", 932},
-                          {"", "en_GB.UTF-8", 1252},
-                          {"", "ru_RU.UTF-8", 1251}};
+                          {"1251", "ja_JP.UTF-8", 1251},
+                          {nullptr, "en_GB.UTF-8", 1252},
+                          {nullptr, "ru_RU.UTF-8", 1251}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
-        setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);
+        if (c.forced != nullptr)
+            setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);
+        else
+            unsetenv("VELMARK_ANSI_CODEPAGE");
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         setenv("LANG", c.lang, 1);
@@ -65,9 +70,10 @@ TEST(CodePage, AnUnacceptedForcedCodePageIsReported) {
         const char* forced;
         bool accepted;
     };
-    const Case cases[] = {{"", true},       {"932", true},    {"1258", true},
-                          {"cp932", false}, {"99999", false}, {"932x", false},
-                          {"0", false},     {"-1252", false}, {"65001", false}};
+    const Case cases[] = {{"932", true},    {"1258", true},   {"874", true},    {"", false},
+                          {"0932", false},  {"00874", false}, {"cp932", false}, {"99999", false},
+                          {"932x", false},  {" 932", false},  {"+932", false},  {"0", false},
+                          {"-1252", false}, {"65001", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.forced);
         setenv("VELMARK_ANSI_CODEPAGE", c.forced, 1);

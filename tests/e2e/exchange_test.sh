@@ -53,7 +53,7 @@ click_du 120 35
 keys Home Down Down Down Down Down Down   # row 6
 click_rect 172 14 25 10                   # row PasteF
 click_rect 285 435 35 15                  # SAVE
-choose_file "$second" "Save As" "$work/out.cpf"
+choose_file "$second" "Save As" "$work/out.cpf" saved_whole "$work/out.cpf"
 quit_editor "$second" "$second_wid"
 second=""
 

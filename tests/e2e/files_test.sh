@@ -34,7 +34,7 @@ editor_geometry "$wid"
 click_rect 285 455 35 15                  # LOAD
 choose_file "$editor" "Open" "$work/$folder/in.cpf"
 click_rect 285 435 35 15                  # SAVE
-choose_file "$editor" "Save As" "$work/$saved"
+choose_file "$editor" "Save As" "$work/$saved" saved_whole "$work/$saved"
 
 # save_over NAME: SAVE onto an existing file, Yes to replacing it.
 save_over() {

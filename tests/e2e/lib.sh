@@ -193,22 +193,38 @@ replace_text() {
   type_text "$1"
 }
 
-# choose_file PID TITLE PATH: fills the file dialog of that title with a
-# path and confirms it. The dialog lists its folder after it is mapped, and
-# on a loaded machine keys typed before it settles can go astray: when the
-# dialog is still open after half the wait, the path is typed once more.
+# choose_file PID TITLE PATH [COMMAND...]: fills the file dialog of that
+# title with a path and confirms it, then, when a COMMAND is given, waits
+# until it succeeds: the effect of the choice (a saved file in place), which
+# the editor brings about only after the dialog is gone. The dialog lists
+# its folder after it is mapped, and on a loaded machine keys typed before
+# it settles can go astray: when the dialog is still open after half the
+# wait, the path is typed once more. Fails when the dialog cannot be given
+# the keyboard, closes before the path was typed, or the effect never comes.
 choose_file() {
-  local dialog attempt
-  dialog=$(wait_window "$1" "$2")
+  local pid=$1 title=$2 path=$3 dialog attempt taken=""
+  shift 3
+  dialog=$(wait_window "$pid" "$title")
   for attempt in 1 2; do
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || return 0  # gone meanwhile
+    if ! xdotool windowfocus --sync "$dialog" 2>/dev/null; then
+      # Gone: the first typing was taken late. Anything else is a failure.
+      gone_within "$dialog" 0 && [ "$attempt" -gt 1 ] && { taken=1; break; }
+      fail "file dialog \"$title\" could not be given the keyboard before typing $path"
+    fi
     sleep "${SETTLE_SECONDS:-0.5}"
-    replace_text "$3"
+    replace_text "$path"
     keys Return
-    gone_within "$dialog" $((WAIT_SECONDS / 2)) && return 0
-    echo "file dialog $dialog still open after typing $3 (attempt $attempt)" >&2
+    gone_within "$dialog" $((WAIT_SECONDS / 2)) && { taken=1; break; }
+    echo "file dialog $dialog still open after typing $path (attempt $attempt)" >&2
   done
-  fail "file dialog \"$2\" did not take $3"
+  [ -n "$taken" ] || fail "file dialog \"$title\" did not take $path"
+  [ $# -eq 0 ] || wait_until "after \"$title\" $path, $*" "$@"
+}
+
+# saved_whole PATH: a whole pattern file stands at PATH (a save puts it
+# there in one rename, so its full size means it is complete).
+saved_whole() {
+  [ "$(stat -c %s "$1" 2>/dev/null)" = 193388 ]
 }
 
 # answer_yes BOX: Enter on a question box once it has the keyboard; a slow

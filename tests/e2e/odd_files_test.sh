@@ -60,7 +60,7 @@ dismiss_message "$editor"
 [ -f in.cpf ] || fail "in.cpf is gone"
 
 click_rect 285 435 35 15                  # SAVE
-choose_file "$editor" "Save As" "$work/out.cpf"
+choose_file "$editor" "Save As" "$work/out.cpf" saved_whole "$work/out.cpf"
 quit_editor "$editor" "$wid"
 editor=""
 cmp -s in.cpf out.cpf || fail "the refused loads changed the document"

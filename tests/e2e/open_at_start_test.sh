@@ -75,7 +75,7 @@ expect_refused() {
   start "$@"
   dismiss "$(wait_message "$editor" "$wid")"
   click_rect 285 435 35 15                # SAVE
-  choose_file "$editor" "Save As" "$work/after.cpf"
+  choose_file "$editor" "Save As" "$work/after.cpf" saved_whole "$work/after.cpf"
   quit_editor "$editor" "$wid"
   editor=""
   cmp -s after.cpf empty.orig || fail "$what changed the document"

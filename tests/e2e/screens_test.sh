@@ -97,7 +97,7 @@ click_rect 210 45 85 12                   # Type: opens its list
 keys Escape                               # closes it; the box keeps the focus
 keys Page_Down
 click_rect 285 435 35 15                  # SAVE
-choose_file "$editor" "Save As" "$work/out.cpf"
+choose_file "$editor" "Save As" "$work/out.cpf" saved_whole "$work/out.cpf"
 changes=$("$CPFTOOL" diff in.cpf out.cpf || true)
 grep -q "^pattern 0 row 0 type: 0 .* -> 19 " <<<"$changes" ||
   fail "PageDown did not choose the last type: $changes"

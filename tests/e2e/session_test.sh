@@ -42,7 +42,7 @@ keys Return
 wait_window_gone "$name_dialog"
 
 click_rect 285 435 35 15                  # SAVE
-choose_file "$editor" "Save As" "$work/out.cpf"
+choose_file "$editor" "Save As" "$work/out.cpf" saved_whole "$work/out.cpf"
 
 quit_editor "$editor" "$wid"               # Escape, Yes
 editor=""

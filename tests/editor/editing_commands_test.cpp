@@ -4,6 +4,7 @@
 
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -129,6 +130,63 @@ TEST_F(EditingCommandsTest, PasteFromACommandFileOfAnotherSize) {
                       EXPECT_EQ(ListRowText(dialog, ids::kCommandList, 6), "06 : Throw");
                       EXPECT_EQ(ComboSelection(dialog, ids::kTypeCombo), 17);
                       EXPECT_EQ(ControlText(dialog, ids::kParam0), "1");
+                  }),
+                  1);
+    }
+}
+
+// An exchange file longer than its clipboard fills the clipboard and the
+// place pasted into, and nothing else: not the other clipboard, not the file
+// name beside them, not another row or pattern.
+TEST_F(EditingCommandsTest, AnOverlongExchangeFileChangesNothingBeyondItsClipboard) {
+    struct Case {
+        const char* what;
+        const char* file;
+        int button;
+        std::size_t clipboard_offset;  // within EditorState
+        std::size_t clipboard_size;
+    };
+    const Case cases[] = {
+        {"a row", kCommandExchangeFile, ids::kCommandPasteFromFile,
+         offsetof(EditorState, CommandClipboard), sizeof(CommandRecord)},
+        {"a pattern", kPatternExchangeFile, ids::kPatternPasteFromFile,
+         offsetof(EditorState, PatternClipboard), sizeof(Pattern)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Longer than both clipboards and the file name together.
+        const std::vector<std::uint8_t> longer(sizeof(EditorState) * 2, 0x5A);
+        WriteBytes(c.file, longer.data(), longer.size());
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      FillRandom(PatternAt(3), 7);
+                      std::strcpy(TheEditorState().current_file_name, "/somewhere/boss.cpf");
+                      ClickListRow(dialog, ids::kPatternList, 3);
+                      ClickListRow(dialog, ids::kCommandList, 5);
+                      ClickButton(dialog, ids::kPatternCopy);  // both clipboards hold pattern 3
+                      ClickButton(dialog, ids::kCommandCopy);
+                      const PatternFile document_before = TheDocument();
+                      const EditorState state_before = TheEditorState();
+
+                      ClickButton(dialog, c.button);
+                      const auto* before = reinterpret_cast<const std::uint8_t*>(&state_before);
+                      const auto* after = reinterpret_cast<const std::uint8_t*>(&TheEditorState());
+                      for (std::size_t i = 0; i < sizeof(EditorState); ++i) {
+                          const bool in_clipboard =
+                              i >= c.clipboard_offset && i < c.clipboard_offset + c.clipboard_size;
+                          if (in_clipboard) {
+                              ASSERT_EQ(after[i], 0x5A) << "clipboard byte " << i;
+                          } else if (i >= offsetof(EditorState, CommandClipboard)) {
+                              ASSERT_EQ(after[i], before[i]) << "state byte " << i;
+                          }
+                      }
+                      EXPECT_STREQ(TheEditorState().current_file_name, "/somewhere/boss.cpf");
+                      // Only the row or the pattern pasted into changed.
+                      PatternFile expected = document_before;
+                      if (c.button == ids::kCommandPasteFromFile)
+                          std::memset(&expected.patterns[3].rows[5], 0x5A, sizeof(CommandRecord));
+                      else
+                          std::memset(&expected.patterns[3], 0x5A, sizeof(Pattern));
+                      EXPECT_TRUE(ImageOf(TheDocument()) == ImageOf(expected));
                   }),
                   1);
     }

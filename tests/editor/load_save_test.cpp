@@ -1,21 +1,27 @@
 // Loading and saving through the LOAD and SAVE buttons and the file
 // dialogs, checked by the bytes of the document and of the files; and the
 // failures that must change nothing.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "bytes.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor_harness.h"
+#include "platform/testing.h"
 #include "resources/control_ids.h"
 
 namespace velmark::test {
@@ -532,6 +538,75 @@ TEST_F(LoadSaveTest, AFileOfMoreThan4GiBIsNotTakenForAShortOne) {
                   EXPECT_EQ(FileName(), Path("base.cpf"));
               }),
               1);
+}
+
+// Rewrites the file in place, as a program without a safe save does.
+void Overwrite(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// A file another program rewrites while it loads is taken whole, the
+// version it became, or refused when it never holds still; never half one
+// version and half another.
+TEST_F(LoadSaveTest, AFileRewrittenWhileItLoadsIsTakenWholeOrRefused) {
+    const auto base = RandomImage(26);
+    const auto first = RandomImage(27);
+    const auto second = RandomImage(28);
+    WriteBytes(Path("base.cpf"), base.data(), base.size());
+    WriteBytes(Path("busy.cpf"), first.data(), first.size());
+    struct Case {
+        const char* what;
+        bool keeps_writing;  // else one rewrite, in the middle of the first read
+        const char* reason;  // of the refusal; null: loaded
+    };
+    const Case cases[] = {
+        {"rewritten once while read", false, nullptr},
+        {"rewritten all the time", true, "kept changing while it was read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each read goes in two parts with a pause between, where the writer acts.
+        testing::SplitEachRead(c.keeps_writing ? 20 : 300);
+        std::atomic<bool> stop{false};
+        std::thread writer;
+        MessageBoxSeen seen;
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      Load(dialog, Path("base.cpf"));
+                      ChooseInNextFileDialog(Path("busy.cpf"), [&] {
+                          writer = std::thread([&] {
+                              if (!c.keeps_writing) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                  Overwrite(Path("busy.cpf"), second);
+                                  return;
+                              }
+                              for (int round = 0; !stop; ++round)
+                                  Overwrite(Path("busy.cpf"), round % 2 == 0 ? second : first);
+                          });
+                      });
+                      if (c.reason != nullptr)
+                          AnswerNextMessageBox(IDOK, &seen);
+                      ClickButton(dialog, ids::kLoad);
+                      stop = true;
+                      writer.join();
+                      testing::SplitEachRead(0);
+                      if (c.reason != nullptr) {
+                          ExpectFailureMessage(seen, dialog, "could not be loaded",
+                                               Path("busy.cpf"));
+                          EXPECT_NE(seen.text.find(c.reason), std::string::npos) << seen.text;
+                          EXPECT_EQ(ImageOf(TheDocument()), base);
+                          EXPECT_EQ(FileName(), Path("base.cpf"));
+                      } else {
+                          EXPECT_FALSE(seen.shown);
+                          EXPECT_TRUE(ImageOf(TheDocument()) == second) << "not the new version";
+                          EXPECT_EQ(FileName(), Path("busy.cpf"));
+                      }
+                  }),
+                  1);
+        WriteBytes(Path("busy.cpf"), first.data(), first.size());
+    }
 }
 
 }  // namespace

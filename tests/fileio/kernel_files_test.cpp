@@ -1,12 +1,15 @@
 // The platform's file calls as the file access layer relies on them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "fileio/file_ops.h"
 #include "platform/win32.h"
 #include "tests/fileio/test_support.h"
 
@@ -52,7 +55,7 @@ TEST(KernelFiles, FailedOpensNameTheirCause) {
     TempFolder folder;
     WriteFixture(folder / "file.bin", Numbered(10));
     // A named pipe with nobody at the other end would hold a waiting open up
-    // for ever; whoever opens it gets a refusal at once.
+    // for ever; whoever opens it for writing gets a refusal at once.
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     struct Case {
         std::string name;
@@ -68,9 +71,10 @@ TEST(KernelFiles, FailedOpensNameTheirCause) {
         {folder / "file.bin/x.bin", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {folder.path(), GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder.path(), GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
-        {folder / "pipe", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder / "pipe", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
-        {"/dev/zero", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {folder / "pipe", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {folder / "pipe", GENERIC_READ, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
+        {"/dev/zero", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {folder / "file.bin", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
         {folder / "file.bin", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
         {"", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
@@ -83,6 +87,116 @@ TEST(KernelFiles, FailedOpensNameTheirCause) {
         EXPECT_EQ(GetLastError(), c.error);
     }
     EXPECT_EQ(ReadBack(folder / "file.bin"), Numbered(10));
+}
+
+// A pipe or a device opens for reading, as on the platform, and says what
+// it is; the file layer's own opens still take regular files only.
+TEST(KernelFiles, KindsOfWhatOpensForReading) {
+    TempFolder folder;
+    WriteFixture(folder / "file.bin", Numbered(10));
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        DWORD type;
+    };
+    const Case cases[] = {
+        {folder / "file.bin", FILE_TYPE_DISK},
+        {folder / "pipe", FILE_TYPE_PIPE},
+        {"/dev/zero", FILE_TYPE_CHAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle file(Open(c.name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+        ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(file.get()), c.type);
+        SetLastError(ERROR_SUCCESS);
+        HANDLE layer_open = OpenFileForRead(c.name.c_str());
+        if (c.type == FILE_TYPE_DISK) {
+            EXPECT_NE(layer_open, nullptr);
+            CloseFileHandle(layer_open);
+        } else {
+            EXPECT_EQ(layer_open, nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+    }
+    EXPECT_EQ(GetFileType(reinterpret_cast<HANDLE>(std::uintptr_t{0x7FF0})), FILE_TYPE_UNKNOWN);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Two names of one file are one file; a copy is another. Sizes and times
+// follow the file.
+TEST(KernelFiles, InformationTellsFilesApartAndFollowsChanges) {
+    TempFolder folder;
+    WriteFixture(folder / "one.bin", Numbered(300));
+    WriteFixture(folder / "copy.bin", Numbered(300));
+    ASSERT_EQ(::link((folder / "one.bin").c_str(), (folder / "two.bin").c_str()), 0);
+    const auto info_of = [&](const std::string& name) {
+        Handle file(Open(folder / name, GENERIC_READ, kShareAll, OPEN_EXISTING));
+        BY_HANDLE_FILE_INFORMATION info{};
+        EXPECT_TRUE(GetFileInformationByHandle(file.get(), &info));
+        return info;
+    };
+    const auto same = [](const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    };
+    const BY_HANDLE_FILE_INFORMATION one = info_of("one.bin");
+    EXPECT_TRUE(same(one, info_of("two.bin")));
+    EXPECT_FALSE(same(one, info_of("copy.bin")));
+    EXPECT_EQ(one.nFileSizeLow, 300u);
+    EXPECT_EQ(one.nNumberOfLinks, 2u);
+    EXPECT_EQ(one.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+
+    // A write moves the change time; the system time is in the same units.
+    Handle file(Open(folder / "one.bin", GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING));
+    FILE_BASIC_INFO before{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(file.get(), FileBasicInfo, &before, sizeof before));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // mtime: 2001-09-09
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "one.bin").c_str(), times, 0), 0);
+    FILE_BASIC_INFO after{};
+    ASSERT_TRUE(GetFileInformationByHandleEx(file.get(), FileBasicInfo, &after, sizeof after));
+    constexpr LONGLONG kStepsTo2001 = (11644473600LL + 1000000000LL) * 10000000LL;
+    EXPECT_EQ(after.LastWriteTime.QuadPart, kStepsTo2001);
+    EXPECT_GE(after.ChangeTime.QuadPart, before.ChangeTime.QuadPart);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const LONGLONG now_steps =
+        static_cast<LONGLONG>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+    EXPECT_LE(after.ChangeTime.QuadPart, now_steps);
+    EXPECT_GT(after.ChangeTime.QuadPart, now_steps - 600LL * 10000000LL);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(GetFileInformationByHandleEx(file.get(), FileBasicInfo, &after, 8));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+// The standard streams as handles: the bytes go through unchanged, and the
+// same stream is always the same handle.
+TEST(KernelFiles, StandardStreamsAreHandles) {
+    TempFolder folder;
+    WriteFixture(folder / "in.bin", Numbered(5000));
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    const int in = ::open((folder / "in.bin").c_str(), O_RDONLY);
+    ASSERT_EQ(::dup2(in, STDIN_FILENO), STDIN_FILENO);
+    ::close(in);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    EXPECT_EQ(GetStdHandle(STD_INPUT_HANDLE), input);
+    EXPECT_EQ(GetFileType(input), FILE_TYPE_DISK);
+    filetest::Bytes bytes(6000);
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(input, bytes.data(), 6000, &got, nullptr));
+    bytes.resize(got);
+    EXPECT_EQ(bytes, Numbered(5000));
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(input, bytes.data(), 1, &written, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    // A handle closed by mistake is made again; the stream itself stays open.
+    CloseHandle(input);
+    EXPECT_EQ(GetFileType(GetStdHandle(STD_INPUT_HANDLE)), FILE_TYPE_DISK);
+    ASSERT_EQ(::dup2(saved, STDIN_FILENO), STDIN_FILENO);
+    ::close(saved);
+    CloseHandle(GetStdHandle(STD_INPUT_HANDLE));  // the next use takes the restored stream
+    EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
 }
 
 TEST(KernelFiles, DispositionsCreateOpenAndEmpty) {

@@ -3,16 +3,21 @@
 // shared folders) and how it writes where no new file can be made.
 #include "platform/kernel/safe_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/fileio/test_support.h"
 
@@ -352,6 +357,308 @@ TEST(SafeWriteTest, AFileAnotherOpeningDoesNotShareIsLeftAlone) {
         EXPECT_EQ(ReadBack(c.path), Numbered(100, 1));
         EXPECT_TRUE(Write(c.path, Numbered(100, 3)).ok);
         EXPECT_EQ(ReadBack(c.path), Numbered(100, 3));
+    }
+}
+
+// The calls on the new file, in order, as the tests' recorder saw them.
+std::vector<std::string> g_steps;
+std::vector<std::string> g_folder_at_rename;
+std::string g_recorded_folder;
+
+void RecordStep(const char* step) {
+    g_steps.emplace_back(step);
+    if (std::strcmp(step, "rename") == 0 && !g_recorded_folder.empty()) {
+        g_folder_at_rename = Entries(g_recorded_folder);
+    }
+}
+
+// Records the steps of one write; also what the folder held just before
+// the rename, when `folder` is given.
+std::vector<std::string> StepsOf(const std::function<void()>& write,
+                                 const std::string& folder = "") {
+    g_steps.clear();
+    g_folder_at_rename.clear();
+    g_recorded_folder = folder;
+    testing::RecordSafeWriteSteps(RecordStep);
+    write();
+    testing::RecordSafeWriteSteps(nullptr);
+    return g_steps;
+}
+
+using Steps = std::vector<std::string>;
+
+// A crash after the rename must find the new file on the disk: it is flushed
+// before it takes the old one's place, and the folder after.
+TEST(SafeWriteTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace) {
+    TempFolder folder;
+    WriteFixture(folder / "old.cpf", Numbered(100));
+    WriteFixture(folder / "linked.cpf", Numbered(3000));
+    ASSERT_EQ(::link((folder / "linked.cpf").c_str(), (folder / "other.cpf").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::size_t size;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"a new file",
+         folder / "new.cpf",
+         50,
+         {"write", "fsync", "close", "rename", "sync folder"}},
+        {"over an old file",
+         folder / "old.cpf",
+         50,
+         {"write", "fchown", "fchmod", "fsync", "close", "rename", "sync folder"}},
+        {"in place, growing",
+         folder / "linked.cpf",
+         5000,
+         {"fallocate", "write", "fsync", "close"}},
+        {"in place, shrinking",
+         folder / "linked.cpf",
+         100,
+         {"fallocate", "write", "ftruncate", "fsync", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SafeWriteResult result;
+        EXPECT_EQ(StepsOf([&] { result = Write(c.path, Numbered(c.size, 2)); }), c.steps);
+        EXPECT_TRUE(result.ok) << result.posix_error;
+        EXPECT_EQ(ReadBack(c.path), Numbered(c.size, 2));
+    }
+}
+
+// Temporaries are hidden, say whose they are and are longer than their
+// target where the name's limit allows.
+TEST(SafeWriteTest, TemporariesAreHiddenAndNamedAfterTheirTarget) {
+    TempFolder folder;
+    const std::string longest(NAME_MAX, 'n');
+    struct Case {
+        std::string name;
+        std::string starts;  // the temporary's name starts so
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a", ".a.vm~", 12},
+        {"ab", ".ab.vm~", 13},
+        {"pattern.cpf", ".pattern.cpf.vm~", 22},
+        {longest, "." + longest.substr(0, NAME_MAX - 11) + ".vm~", NAME_MAX},
+        // Cut before a two-byte letter that would not fit whole.
+        {std::string(NAME_MAX - 12, 'x') + "\xD0\x96",
+         "." + std::string(NAME_MAX - 12, 'x') + ".vm~", NAME_MAX - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        for (const bool exists : {false, true}) {
+            StepsOf([&] { EXPECT_TRUE(Write(folder / c.name, Numbered(10)).ok); }, folder.path());
+            ASSERT_EQ(g_folder_at_rename.size(), exists ? 2u : 1u);
+            const std::string temporary =
+                g_folder_at_rename[0] == c.name ? g_folder_at_rename.back() : g_folder_at_rename[0];
+            EXPECT_TRUE(temporary.starts_with(c.starts)) << temporary;
+            EXPECT_EQ(temporary.size(), c.length);
+            EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{c.name});
+        }
+        fs::remove(folder / c.name);
+    }
+}
+
+// What saves killed before their rename left is removed by the next save of
+// the same file: only files of ours, by their names, older than the process.
+TEST(SafeWriteTest, ASaveRemovesWhatKilledSavesOfItLeft) {
+    TempFolder folder;
+    const std::string target = folder / "boss.cpf";
+    WriteFixture(target, Numbered(10));
+    const timespec an_hour_ago{::time(nullptr) - 3600, 0};
+    struct Case {
+        std::string name;
+        enum { kFile, kLink, kFolder, kOthers } kind;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".boss.cpf.vm~Ab3dE9", Case::kFile, true, true},
+        {".boss.cpf.vm~zzzzzz", Case::kFile, true, true},
+        {".boss.cpf.vm~Ab3dE8", Case::kFile, false, false},  // a save running now may own it
+        {".other.cpf.vm~Ab3dE9", Case::kFile, true, false},  // another file's
+        {".boss.cpf.vm~Ab3dE", Case::kFile, true, false},    // not a name we make
+        {".boss.cpf.vm~Ab3dE9x", Case::kFile, true, false},
+        {".boss.cpf.vm~Ab-dE9", Case::kFile, true, false},
+        {"boss.cpf.vm~Ab3dE9", Case::kFile, true, false},
+        {".boss.cpf.vm~Ab3dE7", Case::kLink, true, false},
+        {".boss.cpf.vm~Ab3dE6", Case::kFolder, true, false},
+        {".boss.cpf.vm~Ab3dE5", Case::kOthers, true, false},  // another user's
+    };
+    std::vector<std::string> expected{"boss.cpf"};
+    for (const Case& c : cases) {
+        const std::string path = folder / c.name;
+        if (c.kind == Case::kOthers && ::geteuid() != 0) {
+            continue;  // only root can give a file away
+        }
+        if (c.kind == Case::kLink) {
+            ASSERT_EQ(::symlink("boss.cpf", path.c_str()), 0);
+        } else if (c.kind == Case::kFolder) {
+            fs::create_directory(path);
+        } else {
+            WriteFixture(path, Numbered(10));
+        }
+        if (c.kind == Case::kOthers) {
+            ASSERT_EQ(::chown(path.c_str(), filetest::kSpareUid, filetest::kSpareGid), 0);
+        }
+        if (c.old) {
+            const timespec times[2] = {an_hour_ago, an_hour_ago};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        if (!c.removed) {
+            expected.push_back(c.name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(Write(target, Numbered(20)).ok);
+    EXPECT_EQ(Entries(folder.path()), expected);
+    EXPECT_EQ(ReadBack(target), Numbered(20));
+}
+
+// In a shared sticky folder only a file's owner may replace its name: a
+// file of another user that we may write is written in place.
+TEST(SafeWriteTest, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the file must belong to another user than the writer";
+    }
+    TempFolder folder;
+    const std::string shared = folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string path = shared + "/team.cpf";
+    WriteFixture(path, Numbered(2000, 1));
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    for (const std::size_t size : {std::size_t{3000}, std::size_t{500}}) {
+        SCOPED_TRACE(size);
+        const auto result =
+            AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(size, 4)); });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->ok) << result->posix_error;
+        EXPECT_EQ(ReadBack(path), Numbered(size, 4));
+        EXPECT_EQ(StatOf(path).st_uid, 0u);
+        EXPECT_EQ(ModeOf(path), 0666u);
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"team.cpf"});
+    }
+    // A file the user may not write stays refused.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const auto refused =
+        AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(10, 6)); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(ReadBack(path), Numbered(500, 4));
+}
+
+// A link another user planted in a shared sticky folder is refused wherever
+// the path meets it: at its end, as a folder on the way, or inside what
+// another link points to.
+TEST(SafeWriteTest, APlantedLinkAnywhereOnThePathIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the link must belong to another user than us and the "
+                        "folder's owner";
+    }
+    TempFolder folder;
+    const std::string shared = folder / "shared";
+    const std::string mine = folder / "mine";
+    fs::create_directory(shared);
+    fs::create_directory(mine);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteFixture(mine + "/target.cpf", Numbered(40));
+    const auto plant = [&](const std::string& link, const std::string& to, uid_t owner) {
+        ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    };
+    plant(shared + "/d", mine, filetest::kSpareUid);
+    plant(shared + "/ok", mine, 0);
+    plant(folder / "through", "shared/d", 0);  // our own link, into the planted one
+    struct Case {
+        std::string path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {shared + "/d/target.cpf", true},        {shared + "/d/new.cpf", true},
+        {shared + "/./d/../d/target.cpf", true}, {folder / "through/target.cpf", true},
+        {shared + "/ok/target.cpf", false},      {mine + "/target.cpf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SafeWriteResult result = Write(c.path, Numbered(99));
+        EXPECT_EQ(result.ok, !c.refused) << result.posix_error;
+        if (c.refused) {
+            EXPECT_EQ(result.error, ERROR_ACCESS_DENIED);
+            EXPECT_EQ(ReadBack(mine + "/target.cpf"), Numbered(40));
+            EXPECT_EQ(Entries(mine), std::vector<std::string>{"target.cpf"});
+        } else {
+            EXPECT_EQ(ReadBack(mine + "/target.cpf"), Numbered(99));
+            WriteFixture(mine + "/target.cpf", Numbered(40));
+        }
+    }
+}
+
+// An access ACL as the kernel stores it: a version, then tag, permissions
+// and id of each entry, in the order of their tags.
+std::string AccessAcl(uid_t extra_user) {
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
+    put(2, 4);  // version
+    const std::uint32_t entries[][3] = {
+        {0x01, 6, kUndefined},  // the owner: read and write
+        {0x02, 4, extra_user},  // one more user: read
+        {0x04, 4, kUndefined},  // the group: read
+        {0x10, 4, kUndefined},  // the mask
+        {0x20, 0, kUndefined},  // others: nothing
+    };
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return bytes;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// The rename route gives the new file the old one's attributes and ACL, as
+// it gives it the old one's mode.
+TEST(SafeWriteTest, ExtendedAttributesAndTheAclAreKept) {
+    TempFolder folder;
+    const std::string path = folder / "tagged.cpf";
+    WriteFixture(path, Numbered(10));
+    if (::setxattr(path.c_str(), "user.origin", "boss v2", 7, 0) != 0) {
+        GTEST_SKIP() << "the file system takes no user attributes here";
+    }
+    ASSERT_EQ(::setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
+    const std::string acl = AccessAcl(filetest::kSpareUid);
+    ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    const mode_t mode = ModeOf(path);
+
+    std::vector<std::string> steps;
+    steps = StepsOf([&] { EXPECT_TRUE(Write(path, Numbered(20)).ok); });
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "rename"), steps.end())
+        << "the attributes were kept by writing in place, not by the rename route";
+    EXPECT_EQ(ReadBack(path), Numbered(20));
+    EXPECT_EQ(Attribute(path, "user.origin"), "boss v2");
+    EXPECT_EQ(Attribute(path, "user.empty"), "");
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
+    EXPECT_EQ(ModeOf(path), mode);
+    // The ACL lets the extra user read the new file.
+    const auto readable = AsOrdinaryUser<bool>([&] { return ReadBack(path).has_value(); });
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+        EXPECT_EQ(AsOrdinaryUser<bool>([&] { return ReadBack(path).has_value(); }), true);
+    } else {
+        EXPECT_EQ(readable, true);
     }
 }
 

@@ -299,6 +299,41 @@ TEST_F(CpftoolBinary, WritingOverAnInputTakesForce) {
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, kExitFailure);
     EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
 
+    // Every command that prints refuses standard output redirected onto one
+    // of its inputs; a merge may replace ours by name, not base or theirs.
+    WriteFile(WorkFile("b.cpf"), ImageText(*RandomImage(32)));
+    WriteFile(WorkFile("c.cpf"), ImageText(*RandomImage(33)));
+    const std::string others = ReadFile(WorkFile("b.cpf")) + ReadFile(WorkFile("c.cpf"));
+    const Case redirected[] = {
+        {"check a.cpf >>a.cpf", "a.cpf"},
+        {"diff b.cpf a.cpf >>a.cpf", "a.cpf"},
+        {"diff - b.cpf <a.cpf >>a.cpf", "standard input"},
+        {"merge b.cpf a.cpf c.cpf -o - >>a.cpf", "a.cpf"},
+        {"merge a.cpf b.cpf c.cpf -o out.cpf >>a.cpf", "a.cpf"},
+        {"merge a.cpf b.cpf c.cpf -o a.cpf", "a.cpf"},
+        {"merge b.cpf c.cpf a.cpf -o ./link.cpf", "a.cpf"},
+        {"dump - <a.cpf >>hard.cpf", "standard input"},
+    };
+    for (const auto& c : redirected) {
+        SCOPED_TRACE(c.args);
+        const std::string command = "cd '" + work_.path().string() + "' && '" CPFTOOL_BINARY "' " +
+                                    c.args + " 2>'" + captures_ / "err" + "'";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, kExitFailure);
+        const std::string err = ReadFile(captures_ / "err");
+        EXPECT_NE(err.find(" is the input file " + c.input + "; give --force"), std::string::npos)
+            << err;
+        EXPECT_TRUE(ReadFile(WorkFile("a.cpf")) == original);
+        EXPECT_TRUE(ReadFile(WorkFile("b.cpf")) + ReadFile(WorkFile("c.cpf")) == others);
+        EXPECT_FALSE(std::filesystem::exists(WorkFile("out.cpf")));
+    }
+    const std::string check_forced = "cd '" + work_.path().string() +
+                                     "' && '" CPFTOOL_BINARY
+                                     "' check b.cpf --force >>b.cpf 2>/dev/null";
+    const int check_raw = std::system(check_forced.c_str());
+    EXPECT_EQ(WIFEXITED(check_raw) ? WEXITSTATUS(check_raw) : -1, kExitFound);
+    EXPECT_GT(ReadFile(WorkFile("b.cpf")).size(), kPatternFileSize);
+
     const RunResult forced = Run("build p.json --into a.cpf --pattern 2 -o a.cpf --force");
     EXPECT_EQ(forced.status, kExitOk) << forced.err;
     auto expected = RandomImage(31);
@@ -365,6 +400,53 @@ TEST_F(CpftoolBinary, DashIsStandardInputOrOutput) {
     EXPECT_EQ(twice.status, kExitFailure);
     EXPECT_NE(twice.err.find("only one input can be standard input"), std::string::npos);
     EXPECT_EQ(FilesIn(work_), std::set<std::string>{"a.cpf"});
+}
+
+// An empty name is no file (an unset variable in a script), never standard
+// input or output.
+TEST_F(CpftoolBinary, AnEmptyNameIsRefused) {
+    WriteFile(WorkFile("a.cpf"), ImageText(*RandomImage(42)));
+    ASSERT_EQ(Run("dump a.cpf -o a.json").status, kExitOk);
+    for (const char* args : {"dump a.cpf -o ''", "dump ''", "build a.json -o ''",
+                             "build a.json --into '' --pattern 1 -o b.cpf", "diff a.cpf ''",
+                             "check ''", "merge a.cpf a.cpf a.cpf -o ''"}) {
+        SCOPED_TRACE(args);
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("an empty file name names no file"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(FilesIn(work_), (std::set<std::string>{"a.cpf", "a.json"}));
+}
+
+// A named pipe (what a shell's <(...) gives) is read as it comes; a folder
+// is named as what it is.
+TEST_F(CpftoolBinary, PipesAreReadAndFoldersNamed) {
+    const std::string original = ImageText(*RandomImage(43));
+    WriteFile(WorkFile("a.cpf"), original);
+    const std::string json = Run("dump a.cpf").out;
+    ASSERT_EQ(::mkfifo(WorkFile("pipe").c_str(), 0600), 0);
+    for (const char* args : {"dump pipe", "diff pipe a.cpf"}) {
+        SCOPED_TRACE(args);
+        // The writer is there before cpftool opens the pipe, as with <(...);
+        // the pipe holds less than the file, so the writes end only once
+        // cpftool has the pipe open and reads.
+        const int writer = ::open(WorkFile("pipe").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        auto run = std::async(std::launch::async, [&] { return Run(args); });
+        EXPECT_EQ(::write(writer, original.data(), original.size()),
+                  static_cast<ssize_t>(original.size()));
+        ::close(writer);
+        const RunResult result = run.get();
+        EXPECT_EQ(result.status, kExitOk) << result.err;
+        if (std::string(args) == "dump pipe")
+            EXPECT_TRUE(result.out == json);
+    }
+
+    std::filesystem::create_directory(WorkFile("folder.cpf"));
+    const RunResult folder = Run("check folder.cpf");
+    EXPECT_EQ(folder.status, kExitFailure);
+    EXPECT_EQ(folder.err, "cpftool: cannot open folder.cpf: it is a folder, not a file\n");
 }
 
 // How modders share a pattern: dump one, put it into another file elsewhere.
@@ -441,10 +523,10 @@ TEST_F(CpftoolBinary, TheDumpsCodePageGoesWithIt) {
               std::string::npos)
         << refused.err;
 
-    for (const char* forced : {"cp932", "99999"}) {
+    for (const char* forced : {"cp932", "99999", "0932", ""}) {
         SCOPED_TRACE(forced);
         const RunResult run = Run("dump a.cpf -o d.json",
-                                  std::string("export VELMARK_ANSI_CODEPAGE=") + forced + "; ");
+                                  std::string("export VELMARK_ANSI_CODEPAGE='") + forced + "'; ");
         EXPECT_EQ(run.status, kExitFailure);
         EXPECT_NE(run.err.find("use one of 874, 932, 936, 949, 950, 1250, 1251, 1252"),
                   std::string::npos)

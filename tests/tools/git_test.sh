@@ -21,7 +21,7 @@ echo '*.cpf diff=cpf merge=cpf' >.gitattributes
 git config diff.cpf.textconv "'$CPFTOOL' dump"
 git config diff.cpf.xfuncname '^ *"index": [0-9]+'
 git config merge.cpf.name "pattern files, field by field"
-git config merge.cpf.driver "'$CPFTOOL' merge %O %A %B -o %A"
+git config merge.cpf.driver "'$CPFTOOL' merge %O %A %B -o %A --path %P"
 
 new_pattern_file boss.cpf
 poke boss.cpf "$(name_offset 3)" 'Rush'
@@ -95,6 +95,9 @@ git merge -q --no-edit rival >"$work/merge.out" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "a merge with a conflict succeeded"
 grep -qx 'pattern 12 row 3 params\[2\]: base 0, ours 7, theirs 8' "$work/merge.out" ||
   fail "the conflict is not named: $(cat "$work/merge.out")"
+# The summary names the file as the user knows it, not git's temporary.
+grep -q 'boss.cpf holds ours for each of them' "$work/merge.out" ||
+  fail "the summary does not name boss.cpf: $(cat "$work/merge.out")"
 [ "$(git status --porcelain boss.cpf)" = "UU boss.cpf" ] || fail "boss.cpf is not left unmerged"
 expect_lines "the file left for the user" "$("$CPFTOOL" diff "$work/ours.cpf" boss.cpf || true)" \
   'pattern 50 row 0 type: 0 "Do Nothing" -> 2 "Bkwd"'

@@ -153,13 +153,36 @@ TEST(Merge, EachFieldComesFromTheSideThatChangedIt) {
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = 3; },
          [](PatternFile& f) { f.patterns[2].conditions.reserved_15 = -7; },
          {"pattern 2 conditions reserved.15: base 0, ours -7, theirs 3"}},
-        {"the file's reserved bytes",
+        {"the file's reserved bytes: the stretch where the sides differ",
+         nothing,
+         [](PatternFile& f) { f.reserved_4[40] = 1; },
+         [](PatternFile& f) { f.reserved_4[43] = 2; },
+         [](PatternFile& f) { f.reserved_4[40] = 1; },
+         {"reserved.4 bytes 40 to 43: base 00 00 00 00, ours 01 00 00 00, theirs 00 00 00 02"}},
+        {"the file's reserved bytes, from the first byte to the last",
          nothing,
          [](PatternFile& f) { f.reserved_4[0] = 1; },
          [](PatternFile& f) { f.reserved_4[183] = 2; },
          [](PatternFile& f) { f.reserved_4[0] = 1; },
-         {"reserved.4: base " + Hex(Bytes(184, {})) + ", ours " + Hex(Bytes(184, {{0, 1}})) +
-          ", theirs " + Hex(Bytes(184, {{183, 2}}))}},
+         {"reserved.4 bytes 0 to 183: base " + Hex(Bytes(184, {})) + ", ours " +
+          Hex(Bytes(184, {{0, 1}})) + ", theirs " + Hex(Bytes(184, {{183, 2}}))}},
+        {"the same change on both sides does not widen the stretch",
+         [](PatternFile& f) { f.reserved_4[100] = 9; },
+         [](PatternFile& f) {
+             f.reserved_4[100] = 9;
+             f.reserved_4[5] = 7;
+             f.reserved_4[6] = 1;
+         },
+         [](PatternFile& f) {
+             f.reserved_4[100] = 9;
+             f.reserved_4[5] = 7;
+             f.reserved_4[6] = 2;
+         },
+         [](PatternFile& f) {
+             f.reserved_4[5] = 7;
+             f.reserved_4[6] = 1;
+         },
+         {"reserved.4 bytes 5 to 6: base 00 00, ours 07 01, theirs 07 02"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

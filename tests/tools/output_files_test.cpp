@@ -128,5 +128,32 @@ TEST_F(OutputFiles, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
     EXPECT_TRUE(fs::is_symlink(In("tmp/out.json")));
 }
 
+// In a shared sticky folder another user's file that we may write cannot be
+// replaced by a rename: it is written in place. A planted link to a folder
+// on the way is refused as the last part's would be.
+TEST_F(OutputFiles, ASharedStickyFolderTakesTheOutputInPlaceAndNotThroughAPlantedFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the file and the link must belong to another user";
+    }
+    fs::create_directory(In("tmp"));
+    ASSERT_EQ(::chmod(In("tmp").c_str(), 01777), 0);
+    std::ofstream(In("tmp/team.json")) << "old";
+    ASSERT_EQ(::chmod(In("tmp/team.json").c_str(), 0666), 0);
+    EXPECT_EQ(Run("dump in.cpf -o tmp/team.json", true), kExitOk) << last_error_;
+    EXPECT_NE(Slurp(In("tmp/team.json")), "old");
+    EXPECT_EQ(ModeOf(In("tmp/team.json")), 0666u);
+    EXPECT_EQ(fs::directory_iterator(In("tmp"))->path().filename(), "team.json");
+
+    fs::create_directory(In("mine"));
+    fs::create_symlink(In("mine"), In("tmp/d"));
+    ASSERT_EQ(::lchown(In("tmp/d").c_str(), kSpareUid, kSpareUid), 0);
+    EXPECT_EQ(Run("dump in.cpf -o tmp/d/target.json"), kExitFailure);
+    EXPECT_NE(last_error_.find("cannot write tmp/d/target.json: The path leads through a symbolic "
+                               "link that another user made in a shared folder."),
+              std::string::npos)
+        << last_error_;
+    EXPECT_TRUE(fs::is_empty(In("mine")));
+}
+
 }  // namespace
 }  // namespace velmark::cpftool

@@ -8,7 +8,7 @@
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
-#include "tools/cpftool/files.h"
+#include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/merge.h"
 
@@ -18,7 +18,21 @@ namespace {
 constexpr const char* kPrefix = "cpftool: ";
 
 bool IsStandard(const std::string& path) {
-    return path.empty() || path == kStandardStream;
+    return path == kStandardStream;
+}
+
+// An empty name is no file: an unset variable in a script ("-o $OUT") would
+// otherwise put a pattern file on the terminal or read nothing.
+bool AllNamed(const std::vector<std::string>& paths, std::ostream& err) {
+    for (const auto& path : paths) {
+        if (path.empty()) {
+            err << kPrefix
+                << "an empty file name names no file; give - for standard input or "
+                   "output\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 // A JSON file given where a pattern file belongs is a common slip.
@@ -34,10 +48,9 @@ std::string HintForText(std::string_view content) {
 // than a pattern file is ever read.
 std::unique_ptr<PatternFile> LoadPatternFile(const std::string& path, std::ostream& err) {
     const std::string what_fits = "a pattern file has " + std::to_string(kPatternFileSize);
-    std::string error;
-    const auto content = ReadWholeFile(path, kPatternFileSize, what_fits, error);
+    const auto content = ReadInput(path, kPatternFileSize, what_fits);
     if (!content) {
-        err << kPrefix << error << '\n';
+        err << kPrefix << content.error() << '\n';
         return nullptr;
     }
     if (content->size() != kPatternFileSize) {
@@ -56,11 +69,12 @@ void ReportRefusal(const std::string& path, const JsonFault& fault, std::ostream
 }
 
 std::optional<std::string> LoadJsonText(const std::string& path, std::ostream& err) {
-    std::string error;
-    auto text = ReadWholeFile(path, kMaxJsonSize, "no pattern file's JSON is that large", error);
-    if (!text)
-        err << kPrefix << error << '\n';
-    return text;
+    auto text = ReadInput(path, kMaxJsonSize, "no pattern file's JSON is that large");
+    if (!text) {
+        err << kPrefix << text.error() << '\n';
+        return std::nullopt;
+    }
+    return std::move(*text);
 }
 
 // Standard input can be read once: two inputs cannot both come from it.
@@ -74,10 +88,9 @@ bool OneStandardInput(const std::string& a, const std::string& b, std::ostream& 
 // Writing over an input would lose it if anything went wrong, and is more
 // often a slip of the keyboard than a wish: it takes --force. Names are not
 // compared: links, other spellings and redirections lead to the same file.
-bool MayWriteOver(std::string output, const std::vector<std::string>& inputs, bool force,
+// "-" is standard output, redirected onto a file or not.
+bool MayWriteOver(const std::string& output, const std::vector<std::string>& inputs, bool force,
                   std::ostream& err) {
-    if (output.empty())
-        output = kStandardStream;
     for (const auto& input : inputs) {
         if (!force && !input.empty() && SameFile(input, output)) {
             err << kPrefix << (output == kStandardStream ? "standard output" : output)
@@ -110,10 +123,10 @@ int Write(const std::string& path, std::string_view data, std::ostream& out, std
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
         return Flushed(out, err) ? kExitOk : kExitFailure;
     }
-    std::string error;
-    if (WriteFileAtomically(path, data, error))
+    const auto written = WriteOutputFile(path, data);
+    if (written)
         return kExitOk;
-    err << kPrefix << error << '\n';
+    err << kPrefix << written.error() << '\n';
     return kExitFailure;
 }
 
@@ -125,7 +138,8 @@ std::string_view Bytes(const PatternFile& image) {
 }  // namespace
 
 int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
-    if (!MayWriteOver(request.output, {request.input}, request.force, err))
+    if (!AllNamed({request.input, request.output}, err) ||
+        !MayWriteOver(request.output, {request.input}, request.force, err))
         return kExitFailure;
     const auto image = LoadPatternFile(request.input, err);
     if (!image)
@@ -137,7 +151,9 @@ int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
 }
 
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) {
-    if (!OneStandardInput(request.input, request.into, err) ||
+    if (!AllNamed({request.input, request.output}, err) ||
+        (request.pattern && !AllNamed({request.into}, err)) ||
+        !OneStandardInput(request.input, request.into, err) ||
         !MayWriteOver(request.output, {request.input, request.into}, request.force, err)) {
         return kExitFailure;
     }
@@ -166,10 +182,12 @@ int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) 
     return Write(request.output, Bytes(*image), out, err);
 }
 
-int RunDiff(const std::string& before, const std::string& after, std::ostream& out,
+int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
             std::ostream& err) {
-    if (!OneStandardInput(before, after, err))
+    if (!AllNamed({before, after}, err) || !OneStandardInput(before, after, err) ||
+        !MayWriteOver(kStandardStream, {before, after}, force, err)) {
         return kExitFailure;
+    }
     const auto old_file = LoadPatternFile(before, err);
     if (!old_file)
         return kExitFailure;
@@ -179,17 +197,27 @@ int RunDiff(const std::string& before, const std::string& after, std::ostream& o
     return PrintLines(DiffImages(*old_file, *new_file), out, err);
 }
 
-int RunCheck(const std::string& input, std::ostream& out, std::ostream& err) {
+int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err) {
+    if (!AllNamed({input}, err) || !MayWriteOver(kStandardStream, {input}, force, err))
+        return kExitFailure;
     const auto image = LoadPatternFile(input, err);
     if (!image)
         return kExitFailure;
     return PrintLines(CheckImage(*image), out, err);
 }
 
-int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs,
-             const std::string& output, std::ostream& out, std::ostream& err) {
-    if (!OneStandardInput(base, ours, err) || !OneStandardInput(base, theirs, err) ||
-        !OneStandardInput(ours, theirs, err)) {
+int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& base = request.base;
+    const std::string& ours = request.ours;
+    const std::string& theirs = request.theirs;
+    const std::string& output = request.output;
+    // The merged file may replace ours (a version control system asks for
+    // that); base and theirs, or standard output redirected onto any of the
+    // three (where the conflicts are printed), take --force.
+    if (!AllNamed({base, ours, theirs, output}, err) || !OneStandardInput(base, ours, err) ||
+        !OneStandardInput(base, theirs, err) || !OneStandardInput(ours, theirs, err) ||
+        !MayWriteOver(output, {base, theirs}, request.force, err) ||
+        !MayWriteOver(kStandardStream, {base, ours, theirs}, request.force, err)) {
         return kExitFailure;
     }
     const auto base_file = LoadPatternFile(base, err);
@@ -208,8 +236,11 @@ int RunMerge(const std::string& base, const std::string& ours, const std::string
     std::ostream& report = IsStandard(output) ? err : out;
     const int status = PrintLines(result.conflicts, report, err);
     if (status == kExitFound) {
+        std::string shown = request.shown_name.empty() ? output : request.shown_name;
+        if (IsStandard(shown))
+            shown = "standard output";
         err << kPrefix << result.conflicts.size() << " field(s) changed differently on both sides; "
-            << output << " holds ours for each of them\n";
+            << shown << " holds ours for each of them\n";
     }
     return status;
 }

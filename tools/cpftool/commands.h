@@ -3,7 +3,9 @@
 //
 // Each writes its results to `out` and its messages, prefixed "cpftool: ",
 // to `err`, and returns the exit status. A file named "-" is standard input
-// (read from descriptor 0) or standard output (`out`).
+// (the process's own) or standard output (`out`); an empty name is refused.
+// No command writes onto one of its inputs, through a name or through a
+// redirection of standard output, unless it is given `force`.
 #pragma once
 
 #include <optional>
@@ -24,7 +26,7 @@ inline constexpr std::size_t kMaxJsonSize = std::size_t{64} << 20;
 
 struct DumpRequest {
     std::string input;           // pattern file (193,388 bytes)
-    std::string output;          // JSON to write; "" or "-": `out`
+    std::string output = "-";    // JSON to write; "-": `out`
     std::optional<int> pattern;  // dump only this pattern
     bool force = false;          // may write over the input
 };
@@ -45,20 +47,30 @@ struct BuildRequest {
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err);
 
 // Prints the differences from pattern file `before` to `after`, one a line.
-int RunDiff(const std::string& before, const std::string& after, std::ostream& out,
+int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
             std::ostream& err);
 
 // Prints every value of pattern file `input` that the editor would change
 // (it cannot show it faithfully), one a line.
-int RunCheck(const std::string& input, std::ostream& out, std::ostream& err);
+int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err);
+
+struct MergeRequest {
+    std::string base;    // the common ancestor
+    std::string ours;    // one side; `output` may name it
+    std::string theirs;  // the other side
+    std::string output;  // the merged file; "-": `out`
+    // How messages name the merged file when `output` is a temporary of
+    // its own (a version control system's %P); empty: `output`.
+    std::string shown_name;
+    bool force = false;  // may write over `base` or `theirs`
+};
 
 // Writes to `output` the three-way merge of pattern files `ours` and
 // `theirs` from their common ancestor `base` (MergeImages), and prints the
-// conflicting fields, one a line. `output` may be `ours`. Returns kExitOk
-// without conflicts, kExitFound with them (`output` is written all the
-// same, holding ours in each conflicting field), kExitFailure when a file
-// cannot be read or the result cannot be written (`output` is untouched).
-int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs,
-             const std::string& output, std::ostream& out, std::ostream& err);
+// conflicting fields, one a line. Returns kExitOk without conflicts,
+// kExitFound with them (`output` is written all the same, holding ours in
+// each conflicting field), kExitFailure when a file cannot be read or the
+// result cannot be written (`output` is untouched).
+int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace velmark::cpftool

@@ -9,6 +9,7 @@
 #include "document/pattern_file.h"
 #include "platform/kernel/code_pages.h"
 #include "tools/cpftool/commands.h"
+#include "tools/cpftool/input_output.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 troubl
 constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
-    "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A";
+    "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A --path %P";
 
 // The names of the subcommands, for messages that say what there is.
 std::string CommandList(const CLI::App& app) {
@@ -70,8 +71,10 @@ int main(int argc, char** argv) {
 
     DumpRequest dump_request;
     BuildRequest build_request;
+    MergeRequest merge_request;
     std::string first;
     std::string second;
+    bool force = false;
 
     CLI::App* dump = app.add_subcommand("dump", "Write a pattern file as JSON, every byte in it.");
     dump->footer(kDumpFooter);
@@ -99,21 +102,27 @@ int main(int argc, char** argv) {
     diff->footer(kDiffFooter);
     diff->add_option("A", first, "old pattern file")->required();
     diff->add_option("B", second, "new pattern file")->required();
+    diff->add_flag("--force", force, "print even where standard output is one of the files");
 
     CLI::App* check = app.add_subcommand("check", "List the values the editor would change.");
     check->footer(kCheckFooter);
     check->add_option("FILE", first, "pattern file")->required();
+    check->add_flag("--force", force, "print even where standard output is the file");
 
-    std::string third;
-    std::string merge_output;
     CLI::App* merge = app.add_subcommand(
         "merge", "Merge the changes two files made to a common ancestor, field by field.");
     merge->footer(kMergeFooter);
-    merge->add_option("BASE", first, "the common ancestor")->required();
-    merge->add_option("OURS", second, "one side's pattern file")->required();
-    merge->add_option("THEIRS", third, "the other side's pattern file")->required();
-    merge->add_option("-o,--output", merge_output, "merged pattern file to write (may be OURS)")
+    merge->add_option("BASE", merge_request.base, "the common ancestor")->required();
+    merge->add_option("OURS", merge_request.ours, "one side's pattern file")->required();
+    merge->add_option("THEIRS", merge_request.theirs, "the other side's pattern file")->required();
+    merge
+        ->add_option("-o,--output", merge_request.output,
+                     "merged pattern file to write (may be OURS)")
         ->required();
+    merge->add_option("--path", merge_request.shown_name,
+                      "the name messages give the merged file (git's %P)");
+    merge->add_flag("--force", merge_request.force,
+                    "write over BASE or THEIRS, or print where standard output is an input");
 
     CLI::App* help = app.add_subcommand("help", "Say what the commands are.");
 
@@ -144,16 +153,19 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
+    // Pattern files and JSON go out byte for byte, with no line ends
+    // translated on any system.
+    StandardOutput out;
     try {
         if (dump->parsed())
-            return RunDump(dump_request, std::cout, std::cerr);
+            return RunDump(dump_request, out, std::cerr);
         if (build->parsed())
-            return RunBuild(build_request, std::cout, std::cerr);
+            return RunBuild(build_request, out, std::cerr);
         if (merge->parsed())
-            return RunMerge(first, second, third, merge_output, std::cout, std::cerr);
+            return RunMerge(merge_request, out, std::cerr);
         if (diff->parsed())
-            return RunDiff(first, second, std::cout, std::cerr);
-        return RunCheck(first, std::cout, std::cerr);
+            return RunDiff(first, second, force, out, std::cerr);
+        return RunCheck(first, force, out, std::cerr);
     } catch (const std::bad_alloc&) {
         // Inputs are bounded, but a small machine may still run short.
         std::cerr << "cpftool: out of memory\n";

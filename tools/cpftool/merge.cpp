@@ -52,6 +52,35 @@ std::string Conflict(const std::string& where, const std::string& base, const st
     return where + ": base " + base + ", ours " + ours + ", theirs " + theirs;
 }
 
+// A reserved area in conflict, as diff shows a changed one: of a long area
+// only the stretch where the three sides differ, with its place in the area
+// counted from 0.
+std::string BytesConflict(const Section& section, const FieldDesc& field, const Sides& sides) {
+    constexpr std::size_t kShownWhole = 16;
+    const auto size = static_cast<std::size_t>(field.size);
+    const auto base = sides.base.subspan(field.offset, size);
+    const auto ours = sides.ours.subspan(field.offset, size);
+    const auto theirs = sides.theirs.subspan(field.offset, size);
+    std::string label = FieldAddress(section, FieldLabel(field, 0));
+    std::size_t from = 0;
+    std::size_t to = size;
+    if (size > kShownWhole) {
+        const auto differs = [&](std::size_t i) {
+            return base[i] != ours[i] || base[i] != theirs[i];
+        };
+        from = 0;
+        while (from < size && !differs(from))
+            ++from;
+        to = size;
+        while (to > from && !differs(to - 1))
+            --to;
+        label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
+    }
+    return Conflict(label, HexBytes(base.subspan(from, to - from)),
+                    HexBytes(ours.subspan(from, to - from)),
+                    HexBytes(theirs.subspan(from, to - from)));
+}
+
 void MergeFields(const Section& section, const Sides& sides, std::vector<std::string>& conflicts) {
     for (const auto& field : section.fields) {
         if (field.kind == FieldKind::kFlags) {
@@ -60,14 +89,8 @@ void MergeFields(const Section& section, const Sides& sides, std::vector<std::st
         }
         if (field.kind == FieldKind::kBytes) {
             const auto size = static_cast<std::size_t>(field.size);
-            if (!MergePiece(sides, field.offset, size)) {
-                const auto bytes = [&](std::span<const std::byte> side) {
-                    return HexBytes(side.subspan(field.offset, size));
-                };
-                conflicts.push_back(Conflict(FieldAddress(section, FieldLabel(field, 0)),
-                                             bytes(sides.base), bytes(sides.ours),
-                                             bytes(sides.theirs)));
-            }
+            if (!MergePiece(sides, field.offset, size))
+                conflicts.push_back(BytesConflict(section, field, sides));
             continue;
         }
         for (int e = 0; e < field.count; ++e) {

@@ -226,9 +226,12 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
         FailWithErrnoForPath(name);
         return INVALID_HANDLE_VALUE;
     }
-    // Only files open: a folder as on the platform, and a named pipe, socket
-    // or device because a read from one may never end.
-    if (KindOf(fd.get()) != NodeKind::kFile) {
+    // A folder is refused as on the platform. A named pipe, a socket or a
+    // device opens for reading an existing name only, as the platform opens
+    // pipes and devices; it takes no share claims and is never emptied.
+    const NodeKind kind = KindOf(fd.get());
+    const bool reads_existing = disposition == OPEN_EXISTING && (access & GENERIC_WRITE) == 0;
+    if (kind == NodeKind::kFolder || (kind == NodeKind::kOther && !reads_existing)) {
         Fail(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -237,7 +240,7 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
         return INVALID_HANDLE_VALUE;
     }
     const bool fd_readable = (open_flags & O_ACCMODE) != O_WRONLY;
-    if (!ClaimShareAccess(fd.get(), fd_readable, access, share_mode)) {
+    if (kind == NodeKind::kFile && !ClaimShareAccess(fd.get(), fd_readable, access, share_mode)) {
         Fail(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }

@@ -1,19 +1,27 @@
 // Index
 //   [SECTION] Failures
+//   [SECTION] Steps, as the tests see them
 //   [SECTION] The file the bytes go to
 //   [SECTION] The temporary file beside it
 //   [SECTION] Writing
 //   [SECTION] The routine
 #include "platform/kernel/safe_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "document/utf8.h"
 #include "platform/kernel/posix/kernel_errors.h"
@@ -73,6 +81,20 @@ SafeWriteResult OpenFailure(const char* path, int error) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Steps, as the tests see them
+//-----------------------------------------------------------------------------
+
+std::atomic<void (*)(const char*)> g_step_recorder{nullptr};
+
+// Names a call on the new file (or on the file written in place) to the
+// tests' recorder, just before it is made.
+void Step(const char* name) {
+    if (auto* record = g_step_recorder.load()) {
+        record(name);
+    }
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] The file the bytes go to
 //-----------------------------------------------------------------------------
 
@@ -106,17 +128,75 @@ std::string FinalName(const char* path, const struct stat& opened) {
 
 // A link that a user other than us and the folder's owner made in a sticky
 // folder that everyone may write (/tmp): following it would let that user
-// aim our write at any file we may write. The kernel refuses such links when
-// fs.protected_symlinks is set; we refuse them whatever it is set to.
-bool IsPlantedLink(const char* path) {
-    struct stat link {};
+// aim our write at any file we may write. The kernel refuses such links at
+// the end of a path when fs.protected_symlinks is set; we refuse them
+// wherever they stand, whatever it is set to.
+bool IsPlantedLink(const struct stat& link, const std::string& folder_path) {
     struct stat folder {};
-    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode) ||
-        ::stat(kernel::ContainingFolder(path).c_str(), &folder) != 0) {
+    if (!S_ISLNK(link.st_mode) || ::stat(folder_path.c_str(), &folder) != 0) {
         return false;
     }
     const bool shared_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return shared_sticky && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+// The parts of a path between its slashes, last part first.
+void PushParts(const std::string& path, std::vector<std::string>& pending) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+        const std::string::size_type slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            parts.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+// True when the path leads through a planted link anywhere: a folder on the
+// way, the last part, or a part of what a link points to. Links are
+// expanded as the kernel expands them, part by part; a path that stops
+// existing part way (a new file) has nothing further to follow.
+bool LeadsThroughPlantedLink(const std::string& path) {
+    constexpr int kMostLinks = 40;  // the kernel gives up there too (ELOOP)
+    std::vector<std::string> pending;
+    PushParts(path, pending);
+    std::string reached = path.starts_with('/') ? "" : ".";
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part == ".") {
+            continue;
+        }
+        const std::string candidate = reached + "/" + part;
+        struct stat entry {};
+        if (::lstat(candidate.c_str(), &entry) != 0) {
+            return false;
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            reached = candidate;
+            continue;
+        }
+        if (IsPlantedLink(entry, reached.empty() ? "/" : reached)) {
+            return true;
+        }
+        if (++links > kMostLinks) {
+            return false;  // the open that follows fails on its own
+        }
+        std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return false;  // changed meanwhile: the open that follows decides
+        }
+        target.resize(static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            reached.clear();
+        }
+        PushParts(target, pending);
+    }
+    return false;
 }
 
 //-----------------------------------------------------------------------------
@@ -144,32 +224,46 @@ class TemporaryFile {
 };
 
 constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 6;
+// What tells our temporaries from other files: ".pattern.cpf.vm~Xy3kQ9".
+constexpr char kTemporaryMark[] = ".vm~";
+constexpr std::size_t kMarkLength = sizeof kTemporaryMark - 1;
+constexpr std::size_t kAddedLength = 1 + kMarkLength + kRandomLetters;
 
 char RandomLetter(std::minstd_rand& random) {
     return kNameLetters[random() % (sizeof kNameLetters - 1)];
 }
 
-// A hidden name exactly as long as `name` (a file system that takes the
-// target's name takes this one): ".patt~Xy3kQ9" for "pattern.cpf.x"; only
-// random letters for short names. The kept start never ends inside a UTF-8
-// character.
-std::string TemporaryName(const std::string& name, std::minstd_rand& random) {
-    constexpr std::size_t kRandomLetters = 6;
-    const std::size_t length = name.size();
-    std::string out;
-    if (length >= kRandomLetters + 2) {
-        std::size_t kept = length - kRandomLetters - 2;
+// The start of every temporary name for the target `name`: a dot (hidden),
+// the target's name, cut where the whole would pass NAME_MAX (never inside
+// a UTF-8 character), and the mark. Temporaries are longer than their
+// target wherever the limit allows.
+std::string TemporaryStem(const std::string& name) {
+    std::size_t kept = name.size();
+    if (kept + kAddedLength > NAME_MAX) {
+        kept = NAME_MAX - kAddedLength;
         while (kept > 0 && utf8::IsContinuationByte(static_cast<unsigned char>(name[kept]))) {
             --kept;
         }
-        out = "." + name.substr(0, kept) + "~";
-    } else if (length >= 2) {
-        out = ".";
     }
-    while (out.size() < length) {
-        out += RandomLetter(random);
+    return "." + name.substr(0, kept) + kTemporaryMark;
+}
+
+bool IsNameLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// True when `entry` is a name TemporaryStem(target) plus random letters gives.
+bool IsTemporaryName(const std::string& entry, const std::string& stem) {
+    if (entry.size() != stem.size() + kRandomLetters || !entry.starts_with(stem)) {
+        return false;
     }
-    return out;
+    for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+        if (!IsNameLetter(entry[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string LastPart(const std::string& path) {
@@ -182,14 +276,56 @@ std::string Beside(const std::string& path, const std::string& name) {
     return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
+// When this process started, near enough: the time its static objects were made.
+timespec StartTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+const timespec g_process_started = StartTime();
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes what earlier saves of `target` left beside it when they were
+// killed before their rename: temporaries of this target by their names,
+// regular files of our own, last written before this process started (a
+// save still running writes its temporary after it made it).
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string stem = TemporaryStem(LastPart(target));
+    const std::string folder = kernel::ContainingFolder(target.c_str());
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name, stem)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            Before(info.st_mtim, g_process_started)) {
+            ::unlinkat(::dirfd(listing), name.c_str(), 0);
+        }
+    }
+    ::closedir(listing);
+}
+
 // Creates a new file beside `target`; `mode` as for open(). Returns the
 // descriptor, or -1 with errno.
 int CreateTemporaryBeside(const std::string& target, mode_t mode, TemporaryFile& temporary) {
     constexpr int kAttempts = 100;
     std::minstd_rand random(static_cast<unsigned>(std::random_device{}()));
-    const std::string name = LastPart(target);
+    const std::string stem = TemporaryStem(LastPart(target));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string candidate = Beside(target, TemporaryName(name, random));
+        std::string name = stem;
+        while (name.size() < stem.size() + kRandomLetters) {
+            name += RandomLetter(random);
+        }
+        std::string candidate = Beside(target, name);
         const int fd =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
@@ -217,24 +353,94 @@ int WriteWhole(int fd, const void* data, std::size_t size, const off_t* offset) 
 // The old file's owner and group where this process may give them, then its
 // permission bits (a change of owner clears the set-id bits).
 int KeepOwnerAndMode(int fd, const struct stat& old) {
+    Step("fchown");
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
+    Step("fchmod");
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// The names of the extended attributes of the file behind `fd`; false
+// with errno when they cannot be listed.
+bool AttributeNames(int fd, std::vector<std::string>& names) {
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP;  // a file system without them: nothing to keep
+        }
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return false;  // ERANGE: the list grew meanwhile
+        }
+    }
+    for (std::size_t start = 0; start < list.size();) {
+        const std::string name(list.data() + start);
+        start += name.size() + 1;
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    return true;
+}
+
+// Attributes a user's own process may always set on its own file: user
+// attributes and the access ACL. Others (security., trusted.) are kept
+// where the process may set them.
+bool MustKeep(const std::string& name) {
+    return name.starts_with("user.") || name == "system.posix_acl_access";
+}
+
+// Gives the new file the old file's extended attributes, its ACL among them
+// (set after the mode, which it refines). errno when one that must be kept
+// cannot be read or set; the caller then writes in place, which keeps them.
+int KeepAttributes(int fd, int old_fd) {
+    std::vector<std::string> names;
+    if (!AttributeNames(old_fd, names)) {
+        return errno;
+    }
+    std::vector<char> value;
+    for (const std::string& name : names) {
+        const ssize_t size = ::fgetxattr(old_fd, name.c_str(), nullptr, 0);
+        value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        const ssize_t got =
+            size < 0 ? -1 : ::fgetxattr(old_fd, name.c_str(), value.data(), value.size());
+        Step("fsetxattr");
+        if (got < 0 ||
+            ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
+            if (MustKeep(name)) {
+                return got < 0 ? EIO : errno;
+            }
+        }
+    }
+    return 0;
+}
+
+// How WriteBesideAndRename ended when it did not simply fail.
+constexpr int kWriteInPlaceInstead = -1;
+
 // Writes the bytes into a new file beside `target` and renames it over
-// `target`. `old` is the file being replaced, or null for a new one.
-// Returns errno on failure with the target untouched, -1 when no file can
-// be made beside it (the caller may write in place), 0 on success.
-int WriteBesideAndRename(const std::string& target, const struct stat* old, const void* data,
-                         std::size_t size) {
+// `target`. `old` is the file being replaced and `old_fd` an opening of it,
+// or null and -1 for a new file. Returns errno on failure with the target
+// untouched, kWriteInPlaceInstead when the target is there and the route
+// cannot keep it as it is (no file can be made beside it, the rename over
+// it is refused, its attributes cannot be carried over), 0 on success.
+int WriteBesideAndRename(const std::string& target, const struct stat* old, int old_fd,
+                         const void* data, std::size_t size) {
+    RemoveStaleTemporaries(target);
     TemporaryFile temporary;
     // A copy of a private file is private from the start.
     UniqueFd fd(CreateTemporaryBeside(target, old != nullptr ? 0600 : 0666, temporary));
     if (!fd) {
-        return errno == EACCES || errno == EPERM ? -1 : errno;
+        return errno == EACCES || errno == EPERM ? kWriteInPlaceInstead : errno;
     }
+    Step("write");
     if (const int error = WriteWhole(fd.get(), data, size, nullptr); error != 0) {
         return error;
     }
@@ -242,15 +448,28 @@ int WriteBesideAndRename(const std::string& target, const struct stat* old, cons
         if (const int error = KeepOwnerAndMode(fd.get(), *old); error != 0) {
             return error;
         }
+        if (KeepAttributes(fd.get(), old_fd) != 0) {
+            return kWriteInPlaceInstead;
+        }
     }
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
+    Step("fsync");
+    if (::fsync(fd.get()) != 0) {
         return errno;
     }
+    Step("close");
+    if (::close(fd.release()) != 0) {
+        return errno;
+    }
+    Step("rename");
     if (::rename(temporary.name().c_str(), target.c_str()) != 0) {
-        return errno;
+        // A shared sticky folder lets only the owner replace a name; a file
+        // of another user that we may write is then written in place.
+        const bool refused = errno == EPERM || errno == EACCES;
+        return refused && old != nullptr ? kWriteInPlaceInstead : errno;
     }
     temporary.Release();
     // The new file is complete either way; only the rename's durability is at stake.
+    Step("sync folder");
     (void)kernel::SyncFolder(kernel::ContainingFolder(target.c_str()));
     return 0;
 }
@@ -266,6 +485,7 @@ SafeWriteResult WriteInPlace(UniqueFd fd, const struct stat& old, const void* da
         return InUse();
     }
     if (size > 0) {
+        Step("fallocate");
         if (const int error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size));
             error != 0) {
             (void)::ftruncate(fd.get(), old.st_size);
@@ -273,13 +493,22 @@ SafeWriteResult WriteInPlace(UniqueFd fd, const struct stat& old, const void* da
         }
     }
     const off_t start = 0;
+    Step("write");
     if (const int error = WriteWhole(fd.get(), data, size, &start); error != 0) {
         return FailedInPlace(error);
     }
-    if (old.st_size > static_cast<off_t>(size) && ::ftruncate(fd.get(), static_cast<off_t>(size))) {
+    if (old.st_size > static_cast<off_t>(size)) {
+        Step("ftruncate");
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+            return FailedInPlace(errno);
+        }
+    }
+    Step("fsync");
+    if (::fsync(fd.get()) != 0) {
         return FailedInPlace(errno);
     }
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
+    Step("close");
+    if (::close(fd.release()) != 0) {
         return FailedInPlace(errno);
     }
     return {};
@@ -307,7 +536,7 @@ SafeWriteResult WriteNewFile(const char* path, const void* data, std::size_t siz
     if (::lstat(path, &entry) == 0 && S_ISLNK(entry.st_mode)) {
         return Failed(ENOENT, "It is a symbolic link to a file that does not exist.");
     }
-    const int error = WriteBesideAndRename(path, nullptr, data, size);
+    const int error = WriteBesideAndRename(path, nullptr, -1, data, size);
     if (error == 0) {
         return {};
     }
@@ -317,7 +546,7 @@ SafeWriteResult WriteNewFile(const char* path, const void* data, std::size_t siz
         result.error = ERROR_PATH_NOT_FOUND;
         return result;
     }
-    return Failed(error == -1 ? EACCES : error);
+    return Failed(error == kWriteInPlaceInstead ? EACCES : error);
 }
 
 UniqueFd OpenExisting(const char* path, SpecialFiles special) {
@@ -332,14 +561,20 @@ UniqueFd OpenExisting(const char* path, SpecialFiles special) {
 
 }  // namespace
 
+void testing::RecordSafeWriteSteps(void (*record)(const char* step)) {
+    g_step_recorder = record;
+}
+
 SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
                                 SpecialFiles special) {
     if (path == nullptr || *path == '\0') {
         return Failed(ENOENT, "No file name was given.");
     }
     kernel::IgnoreFileSizeSignal();
-    if (IsPlantedLink(path)) {
-        return Failed(EACCES, "It is a symbolic link that another user made in a shared folder.");
+    if (LeadsThroughPlantedLink(path)) {
+        return Failed(EACCES,
+                      "The path leads through a symbolic link that another user made in a shared "
+                      "folder.");
     }
     // Opening the name itself, not a resolved one, lets the kernel refuse a
     // link that another user planted in a shared sticky folder.
@@ -368,8 +603,8 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
     if (kernel::IsDeleteDenied(target.c_str())) {
         return InUse();
     }
-    const int error = WriteBesideAndRename(target, &old, data, size);
-    if (error == -1) {
+    const int error = WriteBesideAndRename(target, &old, fd.get(), data, size);
+    if (error == kWriteInPlaceInstead) {
         return WriteInPlace(std::move(fd), old, data, size);
     }
     return error == 0 ? SafeWriteResult{} : Failed(error);

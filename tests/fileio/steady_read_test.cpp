@@ -1,0 +1,173 @@
+// ReadSteadily: a file rewritten in place while it is read gives one whole
+// version or a refusal, never a mix; limits and streams.
+#include "fileio/steady_read.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "fileio/file_ops.h"
+#include "platform/testing.h"
+#include "tests/fileio/test_support.h"
+
+namespace velmark::filetest {
+namespace {
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Rewrites the file in place, as an editor without a safe save does.
+void Overwrite(const std::string& path, const Bytes& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+SteadyRead ReadFileSteadily(const std::string& path, std::size_t limit) {
+    HANDLE file = OpenFileForRead(path.c_str());
+    EXPECT_NE(file, nullptr);
+    SteadyRead result = ReadSteadily(file, limit);
+    CloseFileHandle(file);
+    return result;
+}
+
+class SplitReads {
+  public:
+    explicit SplitReads(unsigned pause_ms) { testing::SplitEachRead(pause_ms); }
+    ~SplitReads() { testing::SplitEachRead(0); }
+};
+
+TEST(SteadyRead, LimitsAndPlainFiles) {
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::size_t limit;
+        SteadyReadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a file under the limit", 1000, 2000, SteadyReadOutcome::kRead},
+        {"a file at the limit", 2000, 2000, SteadyReadOutcome::kRead},
+        {"a file over the limit", 2001, 2000, SteadyReadOutcome::kTooLarge},
+        {"an empty file", 0, 2000, SteadyReadOutcome::kRead},
+        {"a file larger than one chunk", 200000, 200000, SteadyReadOutcome::kRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFixture(folder / "f.bin", Numbered(c.size));
+        const SteadyRead result = ReadFileSteadily(folder / "f.bin", c.limit);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == SteadyReadOutcome::kRead) {
+            EXPECT_EQ(result.bytes, Text(Numbered(c.size)));
+        } else {
+            EXPECT_EQ(result.size, c.size);
+        }
+    }
+}
+
+// The read starts where the handle stands, also on a read again.
+TEST(SteadyRead, StartsAtThePosition) {
+    TempFolder folder;
+    WriteFixture(folder / "f.bin", Numbered(100));
+    HANDLE file = OpenFileForRead((folder / "f.bin").c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(SetFilePosition(file, 40, kSeekBegin), 40u);
+    const SteadyRead result = ReadSteadily(file, 60);
+    CloseFileHandle(file);
+    EXPECT_EQ(result.outcome, SteadyReadOutcome::kRead);
+    EXPECT_EQ(result.bytes, Text(Numbered(100)).substr(40));
+}
+
+TEST(SteadyRead, APipeIsReadAsItComes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+        const Bytes bytes = Numbered(3000);
+        (void)!::write(ends[1], bytes.data(), bytes.size());
+        ::close(ends[1]);
+    });
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[0]);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const SteadyRead over_limit = ReadSteadily(file, 1000);
+    EXPECT_EQ(over_limit.outcome, SteadyReadOutcome::kTooLarge);
+    EXPECT_EQ(over_limit.size, 0u);
+    CloseHandle(file);
+    writer.join();
+    ::close(ends[0]);
+}
+
+// A change in the middle of the first read: the read is made again and
+// gives the new version whole.
+TEST(SteadyRead, AChangeDuringTheReadIsReadAgain) {
+    TempFolder folder;
+    const std::string path = folder / "f.bin";
+    const Bytes old_bytes = Numbered(193388, 1);
+    const Bytes new_bytes = Numbered(193388, 7);
+    WriteFixture(path, old_bytes);
+    SteadyRead result;
+    {
+        SplitReads split(300);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Overwrite(path, new_bytes);
+        });
+        result = ReadFileSteadily(path, 193388);
+        writer.join();
+    }
+    EXPECT_EQ(result.outcome, SteadyReadOutcome::kRead);
+    EXPECT_TRUE(result.bytes == Text(new_bytes)) << "a mix or the old version";
+}
+
+// A writer that never stops: results are whole versions or refusals. A
+// writer that the machine holds up in the middle of a write for longer than
+// the reader's pauses leaves a torn file that looks settled, which no reader
+// can tell from a file written so; on a busy machine that may happen now and
+// then, so a mix is allowed once. Without the checks, about half the reads
+// were mixed.
+TEST(SteadyRead, AFileThatKeepsChangingIsAlmostNeverMixed) {
+    TempFolder folder;
+    const std::string path = folder / "f.bin";
+    const Bytes first = Numbered(193388, 1);
+    const Bytes second = Numbered(193388, 9);
+    WriteFixture(path, first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread writer([&] {
+        while (!stop) {
+            Overwrite(path, ++rounds % 2 == 0 ? first : second);
+        }
+    });
+    while (rounds < 4) {
+        std::this_thread::yield();
+    }
+    int mixed = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SplitReads split(attempt % 2 == 0 ? 0 : 2);
+        const SteadyRead result = ReadFileSteadily(path, 193388);
+        if (result.outcome == SteadyReadOutcome::kKeptChanging) {
+            continue;
+        }
+        ASSERT_EQ(result.outcome, SteadyReadOutcome::kRead);
+        if (result.bytes != Text(first) && result.bytes != Text(second)) {
+            ++mixed;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_LE(mixed, 1) << "reads of a file being rewritten gave a mix of two versions";
+    // With the file still, the same read goes through.
+    const SteadyRead still = ReadFileSteadily(path, 193388);
+    EXPECT_EQ(still.outcome, SteadyReadOutcome::kRead);
+}
+
+}  // namespace
+}  // namespace velmark::filetest
