@@ -21,7 +21,9 @@ out=$work/matches
 # An interactive zsh without any start-up file of the user's, whose Ctrl-X
 # completes the line and records what was offered.
 zpty shell zsh -f -i
-zpty -w shell "PS1=''; fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D -d /dev/null"
+# The dump file is the test's own: compinit writes it beside its name and
+# renames it into place, which must never be a shared path such as /dev/null.
+zpty -w shell "PS1=''; fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -d ${(q)work}/zcompdump"
 zpty -w shell 'compadd() {
   if [[ ${@[1,(i)(-|--)]} == *-(O|A|D)\ * ]]; then builtin compadd "$@"; return; fi
   local -a hits; builtin compadd -A hits "$@"
