@@ -37,22 +37,24 @@ expect_all_named() {
 
 "$VELMARK" in.cpf &
 editor=$!
-wid=$(wait_window "$editor" "Velmark English")
+# The title names the file that was opened.
+title="in.cpf - Velmark English"
+wid=$(wait_window "$editor" "$title")
 editor_geometry "$wid"
-editor_tree=$(tree "Velmark English" dialog)
+editor_tree=$(tree "$title" dialog)
 [ "$(wc -l <<<"$editor_tree")" -gt 80 ] || fail "too few controls: $editor_tree"
 expect_all_named "$editor_tree"
 while IFS= read -r expected; do
   expect_line "$editor_tree" "$expected"
 done <<EXPECTED
-dialog	Velmark English	
+dialog	$title	
 push button	Close	
 push button	LOAD	
 push button	Name	
 check box	End closer to enemy	
 check box	Attack Judgement Occurance	
 combo box	D-Pad Input	Neutral
-combo box	Velmark English	Do Nothing
+combo box	$title	Do Nothing
 combo box	My Health:	None
 list	D-Pad Input	
 text	Frames to not retry on failure	0

@@ -276,10 +276,13 @@ std::string Beside(const std::string& path, const std::string& name) {
     return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
-// When this process started, near enough: the time its static objects were made.
+// When this process started, near enough: the time its static objects were
+// made. Read from the coarse clock, the one the file system stamps files
+// with: the precise clock runs up to a tick ahead of it, so a file made a
+// moment after the start could otherwise look older than the process.
 timespec StartTime() {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now;
 }
 const timespec g_process_started = StartTime();
