@@ -26,11 +26,12 @@ cp "$file" "$prefix/boss.orig"
 
 gio open "$file"
 # Started by GIO, the editor is no child of this shell: it is found by its
-# window, the only one of its title in this X server that is not 1x1.
+# window, titled with the file it opened, the only such one in this X
+# server that is not 1x1.
 deadline=$((SECONDS + WAIT_SECONDS))
 wid=
 while [ -z "$wid" ]; do
-  for id in $(xdotool search --onlyvisible --name '^Velmark English$' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --name '^boss\.cpf - Velmark English$' 2>/dev/null); do
     geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
     eval "$geometry"
     [ $((WIDTH * HEIGHT)) -le 1 ] || wid=$id
