@@ -76,6 +76,28 @@ constexpr FieldDesc Described(const char* key, FieldKind kind, std::size_t offse
         key,   kind,  offset, static_cast<int>(sizeof(Element)), std::is_signed_v<Element>, count,
         table, false, label};
 }
+
+// A choice names its ChoiceTable, and nothing else names one. Told by the
+// argument's type (a table's address, or nullptr) rather than by comparing
+// addresses with null, which a sanitizer build cannot do in a constant
+// expression; a mismatch throws while the tables are being made constant,
+// which stops the build there.
+constexpr FieldKind KindWithTable(FieldKind kind, bool has_table) {
+    if ((kind == FieldKind::kChoice) != has_table)
+        throw "a choice field, and only a choice field, names its ChoiceTable";
+    return kind;
+}
+template <typename Member>
+constexpr FieldDesc Described(const char* key, FieldKind kind, std::size_t offset, std::nullptr_t,
+                              const char* label) {
+    return Described<Member>(key, KindWithTable(kind, false), offset,
+                             static_cast<const ChoiceTable*>(nullptr), label);
+}
+template <typename Member>
+constexpr FieldDesc Described(const char* key, FieldKind kind, std::size_t offset,
+                              const ChoiceTable& table, const char* label) {
+    return Described<Member>(key, KindWithTable(kind, true), offset, &table, label);
+}
 #define VELMARK_FIELD(Struct, member, kind, table, label)        \
     ::velmark::field_table::Described<decltype(Struct::member)>( \
         #member, kind, offsetof(Struct, member), table, label)
@@ -100,8 +122,8 @@ inline constexpr FieldDesc kFileFields[] = {
 };
 
 inline constexpr FieldDesc kRowFields[] = {
-    VELMARK_FIELD(CommandRecord, type, FieldKind::kChoice, &kTypeTable, "Type"),
-    VELMARK_FIELD(CommandRecord, dpad, FieldKind::kChoice, &kDpadTable, "D-Pad Input"),
+    VELMARK_FIELD(CommandRecord, type, FieldKind::kChoice, kTypeTable, "Type"),
+    VELMARK_FIELD(CommandRecord, dpad, FieldKind::kChoice, kDpadTable, "D-Pad Input"),
     VELMARK_FIELD(CommandRecord, params, FieldKind::kNumber, nullptr, ""),
     VELMARK_FIELD(CommandRecord, flags, FieldKind::kFlags, nullptr, ""),
     VELMARK_FIELD(CommandRecord, extra_value, FieldKind::kNumber, nullptr, "Extra Command Flags"),
@@ -126,20 +148,20 @@ inline constexpr FieldDesc kConditionFields[] = {
     VELMARK_WORD(frequency, FieldKind::kSlider, nullptr, "Frequency"),
     VELMARK_WORD(comflg_use, FieldKind::kCheck, nullptr, "COMFLG Use"),
     VELMARK_WORD(comflg_value, FieldKind::kNumber, nullptr, "COMFLG Use"),
-    VELMARK_WORD(my_status, FieldKind::kChoice, &kStatusTable, "My Status:"),
-    VELMARK_WORD(opp_status_1, FieldKind::kChoice, &kStatusTable, "Opp. Status 1"),
-    VELMARK_WORD(opp_status_2, FieldKind::kChoice, &kOpponentStatus2Table, "Opp. Status 2"),
+    VELMARK_WORD(my_status, FieldKind::kChoice, kStatusTable, "My Status:"),
+    VELMARK_WORD(opp_status_1, FieldKind::kChoice, kStatusTable, "Opp. Status 1"),
+    VELMARK_WORD(opp_status_2, FieldKind::kChoice, kOpponentStatus2Table, "Opp. Status 2"),
     VELMARK_WORD(attack_judgement, FieldKind::kCheck, nullptr, "Attack Judgement Occurance"),
     VELMARK_WORD(animation_type, FieldKind::kCheck, nullptr, "Animation Type"),
     VELMARK_WORD(animation_ani, FieldKind::kNumber, nullptr, "Ani:"),
     VELMARK_WORD(animation_pat, FieldKind::kNumber, nullptr, "Pat:"),
     field_table::ReservedWord("15", 15),
-    VELMARK_WORD(my_health, FieldKind::kChoice, &kHealthTable, "My Health:"),
+    VELMARK_WORD(my_health, FieldKind::kChoice, kHealthTable, "My Health:"),
     VELMARK_WORD(opponent_in_hitstun, FieldKind::kCheck, nullptr, "Opponent in Hitstun"),
-    VELMARK_WORD(action_type, FieldKind::kChoice, &kActionTypeTable, "Action Type"),
+    VELMARK_WORD(action_type, FieldKind::kChoice, kActionTypeTable, "Action Type"),
     VELMARK_WORD(no_retry_frames, FieldKind::kNumber, nullptr, "Frames to not retry on failure"),
     VELMARK_WORD(at_com_level, FieldKind::kNumber, nullptr, "At COM Level"),
-    VELMARK_WORD(gauge_status, FieldKind::kChoice, &kGaugeTable, "Gauge Status"),
+    VELMARK_WORD(gauge_status, FieldKind::kChoice, kGaugeTable, "Gauge Status"),
     field_table::ReservedWord("22", 22),
     field_table::ReservedWord("23", 23),
     field_table::ReservedWord("24", 24),
@@ -192,16 +214,6 @@ constexpr bool TilesContainer(const FieldDesc (&fields)[N], std::size_t size) {
                 ++covering;
         }
         if (covering != 1)
-            return false;
-    }
-    return true;
-}
-
-// A choice has its table, and nothing else has one.
-template <std::size_t N>
-constexpr bool TablesWhereChoices(const FieldDesc (&fields)[N]) {
-    for (const FieldDesc& f : fields) {
-        if ((f.kind == FieldKind::kChoice) != (f.table != nullptr))
             return false;
     }
     return true;
@@ -264,10 +276,6 @@ static_assert(field_table::WordsInOrder(),
 static_assert(field_table::ReservedKeyedByOffset(kFileFields) &&
                   field_table::ReservedKeyedByOffset(kRowFields),
               "a reserved area is keyed by its byte offset");
-static_assert(field_table::TablesWhereChoices(kFileFields) &&
-                  field_table::TablesWhereChoices(kRowFields) &&
-                  field_table::TablesWhereChoices(kConditionFields),
-              "every choice field, and only a choice field, names its ChoiceTable");
 static_assert(field_table::FlagsAreTheKnownBits(),
               "the flag table must name each of the seven known bits once");
 static_assert(kRowFields[2].count == kParamCount && kRowFields[2].size == 2 &&
