@@ -295,14 +295,18 @@ const LoadFiles& Files() {
 
 // What LOAD does once the file dialog is confirmed: the file read into the
 // document, the pattern list refilled, the command list, the conditions,
-// the guard, and the repaint of all that changed.
+// the guard, and the repaint of all that changed. The editor's load comes
+// to its dialog as one thing the user did, as a click would (the file named
+// at start takes that way without the file dialog), so the history's step
+// and the title are in it too.
 void BM_LoadFile_Layer(benchmark::State& state) {
     const LoadFiles& files = Files();
     LoadEditor();
     const long long before = g_paints.paints;
     long long loads = 0;
     for (auto _ : state) {
-        LoadDocumentFrom(g_editor, files.Path(++loads));
+        OpenAtStart({files.Path(++loads)});
+        SendMessageA(g_editor, kOpenStartFiles, 0, 0);
         Repaint(true);
     }
     ReportPaints(state, before);

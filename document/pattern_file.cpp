@@ -22,7 +22,9 @@ void SetConditionWord(OperatingConditions& conditions, int word, std::int32_t va
     std::memcpy(reinterpret_cast<char*>(&conditions) + 4 * word, &value, sizeof value);
 }
 
-void Clear(PatternFile& file) { std::memset(&file, 0, sizeof file); }
+void Clear(PatternFile& file) {
+    std::memset(&file, 0, sizeof file);
+}
 
 std::size_t ReplaceFromBytes(PatternFile& file, const void* data, std::size_t size) {
     const std::size_t placed = std::min(size, kPatternFileSize);
@@ -37,8 +39,17 @@ std::span<const std::byte, kPatternFileSize> ImageBytes(const PatternFile& file)
                                                         kPatternFileSize);
 }
 
-std::size_t NameLength(const PatternName& name) { return strnlen(name.text, kNameSize); }
+bool ImageEquals(const PatternFile& file, std::span<const std::byte> bytes) {
+    return bytes.size() == kPatternFileSize &&
+           std::memcmp(&file, bytes.data(), kPatternFileSize) == 0;
+}
 
-bool NameIsTerminated(const PatternName& name) { return NameLength(name) < kNameSize; }
+std::size_t NameLength(const PatternName& name) {
+    return strnlen(name.text, kNameSize);
+}
+
+bool NameIsTerminated(const PatternName& name) {
+    return NameLength(name) < kNameSize;
+}
 
 }  // namespace velmark

@@ -41,22 +41,22 @@ inline constexpr std::uint32_t FLAG_HOLD_BUTTON = 0x00000010;
 inline constexpr std::uint32_t FLAG_END_CLOSER_TO_ENEMY = 0x00000020;
 inline constexpr std::uint32_t FLAG_EXTRA_COMMAND = 0x80000000;
 // The seven bits the editor knows; storing a row from the form clears the rest.
-inline constexpr std::uint32_t kKnownFlags = FLAG_END | FLAG_NOT_ENDED | FLAG_HIT_IMMEDIATELY_AFTER |
-                                             FLAG_GUARD_OFFSET_BALANCE | FLAG_HOLD_BUTTON |
-                                             FLAG_END_CLOSER_TO_ENEMY | FLAG_EXTRA_COMMAND;
+inline constexpr std::uint32_t kKnownFlags =
+    FLAG_END | FLAG_NOT_ENDED | FLAG_HIT_IMMEDIATELY_AFTER | FLAG_GUARD_OFFSET_BALANCE |
+    FLAG_HOLD_BUTTON | FLAG_END_CLOSER_TO_ENEMY | FLAG_EXTRA_COMMAND;
 
 // Type code 16 names a numbered special command whose number is params[2].
 inline constexpr std::uint8_t kTypeSpecial = 16;
 inline constexpr int kSpecialNumberParam = 2;
 
 struct CommandRecord {
-    std::uint8_t type;                 // index into the Type table
+    std::uint8_t type;  // index into the Type table
     std::uint8_t reserved_1;
     std::int16_t params[kParamCount];  // the editor shows params[0..4]
     std::uint8_t reserved_22[2];
     std::uint32_t flags;
     std::uint8_t reserved_28[4];
-    std::uint8_t dpad;                 // index into the D-pad table
+    std::uint8_t dpad;  // index into the D-pad table
     std::uint8_t extra_value;
     std::uint8_t reserved_34[10];
 };
@@ -189,6 +189,10 @@ std::size_t ReplaceFromBytes(PatternFile& file, const void* data, std::size_t si
 
 // The image, which is the file's content byte for byte.
 std::span<const std::byte, kPatternFileSize> ImageBytes(const PatternFile& file);
+
+// Whether `bytes` are exactly the image of `file`. The editor asks after
+// every user action, so this compares many bytes at a time.
+bool ImageEquals(const PatternFile& file, std::span<const std::byte> bytes);
 
 // Length of a name up to its first NUL, never more than 40.
 std::size_t NameLength(const PatternName& name);

@@ -65,8 +65,7 @@ void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDi
 }
 
 bool HasUnsavedChanges(const PatternFile& file) {
-    const auto image = ImageBytes(file);
-    return !std::equal(image.begin(), image.end(), Saved().image.begin(), Saved().image.end());
+    return !ImageEquals(file, Saved().image);
 }
 
 bool ChangedOnDisk(const char* path) {

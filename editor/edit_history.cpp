@@ -6,8 +6,35 @@
 namespace velmark {
 namespace {
 
-std::span<const std::byte> Bytes(const PatternFile& file) {
-    return ImageBytes(file);
+// The history looks at the whole image after every user action, most often
+// to find nothing changed: a block at a time through memcmp, which compares
+// many bytes at once, rather than a byte at a time.
+constexpr std::size_t kBlock = 512;
+
+// The offset of the first byte at which `a` and `b` (both `size` long)
+// differ; `size` when they do not.
+std::size_t FirstDifference(const std::byte* a, const std::byte* b, std::size_t size) {
+    std::size_t at = 0;
+    while (at + kBlock <= size && std::memcmp(a + at, b + at, kBlock) == 0) {
+        at += kBlock;
+    }
+    while (at < size && a[at] == b[at]) {
+        ++at;
+    }
+    return at;
+}
+
+// One past the offset of the last byte at which `a` and `b` differ; 0 when
+// they do not.
+std::size_t EndOfDifference(const std::byte* a, const std::byte* b, std::size_t size) {
+    std::size_t end = size;
+    while (end >= kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) {
+        end -= kBlock;
+    }
+    while (end > 0 && a[end - 1] == b[end - 1]) {
+        --end;
+    }
+    return end;
 }
 
 }  // namespace
@@ -15,7 +42,7 @@ std::span<const std::byte> Bytes(const PatternFile& file) {
 EditHistory::EditHistory(std::size_t byte_bound) : byte_bound_(byte_bound) {}
 
 void EditHistory::Reset(const PatternFile& file) {
-    const auto image = Bytes(file);
+    const auto image = ImageBytes(file);
     seen_.assign(image.begin(), image.end());
     steps_.clear();
     done_ = 0;
@@ -23,7 +50,7 @@ void EditHistory::Reset(const PatternFile& file) {
 }
 
 bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
-    const auto image = Bytes(file);
+    const auto image = ImageBytes(file);
     if (seen_.size() != image.size()) {
         Reset(file);
         return false;
@@ -39,13 +66,11 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
             --done_;
         }
     }
-    const auto first = std::mismatch(seen_.begin(), seen_.end(), image.begin());
-    if (first.first == seen_.end()) {
+    if (std::memcmp(seen_.data(), image.data(), image.size()) == 0) {
         return false;
     }
-    const auto last = std::mismatch(seen_.rbegin(), seen_.rend(), image.rbegin());
-    const auto begin = static_cast<std::size_t>(first.first - seen_.begin());
-    const auto end = static_cast<std::size_t>(seen_.rend() - last.first);
+    const auto begin = FirstDifference(seen_.data(), image.data(), image.size());
+    const auto end = EndOfDifference(seen_.data(), image.data(), image.size());
     Step step{static_cast<std::uint32_t>(begin),
               std::vector<std::byte>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
                                      seen_.begin() + static_cast<std::ptrdiff_t>(end)),

@@ -57,11 +57,6 @@ bool IsCommand(int id) {
     return id == IDOK || id == IDCANCEL;
 }
 
-// Posted to itself by the dialog at creation when files wait to be opened,
-// so that they open once the dialog is on screen and a message about them
-// has it as its owner.
-constexpr UINT kOpenStartFiles = WM_APP + 1;
-
 std::vector<std::string>& StartFiles() {
     static std::vector<std::string> files;
     return files;
@@ -89,6 +84,8 @@ INT_PTR OnInitDialog(HWND dialog) {
     InstallShortcuts(dialog);
     CenterWindowOnDesktop(dialog);
     SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
+    // Posted, so that the files open once the dialog is on screen and a
+    // message about them has it as its owner.
     if (!StartFiles().empty()) {
         PostMessageA(dialog, kOpenStartFiles, 0, 0);
     }

@@ -28,6 +28,10 @@ inline constexpr char kUnsavedExitQuestion[] =
 // loaded. Call before the dialog runs; the next dialog takes them.
 void OpenAtStart(std::vector<std::string> files);
 
+// Makes the dialog open the files OpenAtStart named, as one thing the user
+// did (one step of the history); the dialog posts it to itself once it is up.
+inline constexpr UINT kOpenStartFiles = WM_APP + 1;
+
 // Dialog procedure of the editor dialog. Returns TRUE for WM_INITDIALOG,
 // WM_TIMER and a confirmed exit, FALSE otherwise.
 INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -19,8 +19,7 @@ std::vector<std::byte> ImageCopy() {
 }
 
 bool DocumentEquals(const std::vector<std::byte>& bytes) {
-    const auto image = ImageBytes(TheDocument());
-    return std::equal(image.begin(), image.end(), bytes.begin(), bytes.end());
+    return ImageEquals(TheDocument(), bytes);
 }
 
 void StoreWholeForm(HWND dialog) {
