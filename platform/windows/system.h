@@ -24,6 +24,7 @@ HANDLE WINAPI CreateFileUtf8(LPCSTR name, DWORD access, DWORD share_mode,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE template_file);
 DWORD WINAPI GetFileAttributesUtf8(LPCSTR name);
+BOOL WINAPI GetFileAttributesExUtf8(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information);
 BOOL WINAPI DeleteFileUtf8(LPCSTR name);
 BOOL WINAPI MoveFileExUtf8(LPCSTR existing, LPCSTR replacement, DWORD flags);
 DWORD WINAPI GetCurrentDirectoryUtf8(DWORD size, LPSTR buffer);
@@ -47,6 +48,7 @@ BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn);
 
 #define CreateFileA velmark::kernel::CreateFileUtf8
 #define GetFileAttributesA velmark::kernel::GetFileAttributesUtf8
+#define GetFileAttributesExA velmark::kernel::GetFileAttributesExUtf8
 #define DeleteFileA velmark::kernel::DeleteFileUtf8
 #define MoveFileExA velmark::kernel::MoveFileExUtf8
 #define GetCurrentDirectoryA velmark::kernel::GetCurrentDirectoryUtf8

@@ -75,6 +75,11 @@ DWORD WINAPI GetFileAttributesUtf8(LPCSTR name) {
     return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
+BOOL WINAPI GetFileAttributesExUtf8(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+    const auto wide = WideFromUtf8(name ? name : "");
+    return wide ? ::GetFileAttributesExW(wide->c_str(), level, information) : FALSE;
+}
+
 BOOL WINAPI DeleteFileUtf8(LPCSTR name) {
     const auto wide = WideFromUtf8(name ? name : "");
     return wide ? ::DeleteFileW(wide->c_str()) : FALSE;

@@ -25,6 +25,10 @@ TEST(WindowsUtf8Paths, FileCallsTakeAndGiveUtf8) {
     EXPECT_EQ(wintest::ReadBack(path), "abc");
     EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_NE(GetFileAttributesA(folder.path().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 3u);
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     // A relative name is completed from a current directory in any script.
     char previous[MAX_PATH * 4];
