@@ -80,7 +80,6 @@ INT_PTR OnInitDialog(HWND dialog) {
     InitEditorForm(dialog);
     TheEditHistory().Reset(TheDocument());
     NoteStartingDocument(TheDocument());
-    NoteWholeFormStoredOrShown();
     InstallShortcuts(dialog);
     CenterWindowOnDesktop(dialog);
     SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
@@ -152,7 +151,7 @@ void NoteUserInput(WPARAM wparam, LPARAM lparam) {
     const WORD code = HIWORD(wparam);
     const int id = LOWORD(wparam);
     if (code == EN_CHANGE || (code == BN_CLICKED && lparam != 0 && !IsCommand(id))) {
-        NoteFormTouched();
+        NoteControlTouched(id);
     }
 }
 
@@ -160,7 +159,6 @@ INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
     const int id = LOWORD(wparam);
     if (HIWORD(wparam) == kSelectionChanged) {
         OnSelectionChange(dialog, id);
-        NoteWholeFormStoredOrShown();
     }
     if (id == IDOK || id == IDCANCEL) {
         return ConfirmExit(dialog);
@@ -170,9 +168,6 @@ INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
             command.run(dialog);
             break;
         }
-    }
-    if (id == ids::kSave) {
-        NoteWholeFormStoredOrShown();
     }
     return FALSE;
 }

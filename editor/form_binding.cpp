@@ -18,6 +18,17 @@ std::uint32_t& GuardField(PatternFile& file, const EditorState&) {
     return file.guard_percent;
 }
 
+FormTouches g_touched;
+
+bool IsConditionControl(int control) {
+    for (const ConditionBinding& binding : ConditionBindings) {
+        if (binding.control == control) {
+            return true;
+        }
+    }
+    return false;
+}
+
 //-----------------------------------------------------------------------------
 // Reading and writing one control of each kind
 //-----------------------------------------------------------------------------
@@ -127,6 +138,7 @@ int NumberBoxOf(int trackbar) {
 // Each value goes into its field's width: a byte takes the low 8 bits of
 // what its control reads, params the low 16.
 void StoreCommandFromForm(HWND dialog) {
+    g_touched.command = false;
     const std::span<std::byte> row = BytesOf(CurrentRow(TheDocument(), TheEditorState()));
     for (const RowBinding& binding : RowBindings) {
         WriteValue(row, kRowFields[binding.field], 0,
@@ -148,6 +160,7 @@ void StoreCommandFromForm(HWND dialog) {
 }
 
 void ShowCommandInForm(HWND dialog) {
+    g_touched.command = false;
     const std::span<const std::byte> row = BytesOf(CurrentRow(TheDocument(), TheEditorState()));
     for (const RowBinding& binding : RowBindings) {
         WriteControl(dialog, binding.control, binding.kind,
@@ -173,6 +186,7 @@ void ShowCommandInForm(HWND dialog) {
 //-----------------------------------------------------------------------------
 
 void StoreConditionsFromForm(HWND dialog) {
+    g_touched.conditions = false;
     const std::span<std::byte> conditions =
         BytesOf(CurrentConditions(TheDocument(), TheEditorState()));
     for (const ConditionBinding& binding : ConditionBindings) {
@@ -182,6 +196,7 @@ void StoreConditionsFromForm(HWND dialog) {
 }
 
 void ShowConditionsInForm(HWND dialog) {
+    g_touched.conditions = false;
     const std::span<const std::byte> conditions =
         BytesOf(CurrentConditions(TheDocument(), TheEditorState()));
     for (const ConditionBinding& binding : ConditionBindings) {
@@ -198,6 +213,18 @@ void StoreGuardFromForm(HWND dialog) {
 
 void ShowGuardInForm(HWND dialog) {
     WriteTrackbar(dialog, ids::kGuardTrackbar, TheDocument().guard_percent);
+}
+
+void NoteControlTouched(int control) {
+    (IsConditionControl(control) ? g_touched.conditions : g_touched.command) = true;
+}
+
+FormTouches TouchedParts() {
+    return g_touched;
+}
+
+void RestoreTouchedParts(FormTouches touched) {
+    g_touched = touched;
 }
 
 //-----------------------------------------------------------------------------

@@ -264,6 +264,20 @@ void ShowConditionsInForm(HWND dialog);
 void StoreGuardFromForm(HWND dialog);
 void ShowGuardInForm(HWND dialog);
 
+// Whether the user changed a control of the command row or of the
+// conditions (typed into a number box, ticked a box) since that part of the
+// form was last shown or stored: only a touched part can hold a value the
+// document lacks. Storing an untouched part can still change bytes that its
+// controls cannot show (flag bits without a box, a trackbar word above 100),
+// which are no edit of the user's. Showing or storing a part clears its mark.
+struct FormTouches {
+    bool command = false;
+    bool conditions = false;
+};
+void NoteControlTouched(int control);
+FormTouches TouchedParts();
+void RestoreTouchedParts(FormTouches touched);
+
 // The form's part of a trackbar movement: on a page step or a drag, the
 // moved trackbar's position (low 8 bits) goes into its field; then the
 // dialog is asked to repaint. A notification from no dialog control

@@ -11,8 +11,6 @@
 namespace velmark {
 namespace {
 
-bool g_form_touched = false;
-
 std::vector<std::byte> ImageCopy() {
     const auto image = ImageBytes(TheDocument());
     return std::vector<std::byte>(image.begin(), image.end());
@@ -22,10 +20,16 @@ bool DocumentEquals(const std::vector<std::byte>& bytes) {
     return ImageEquals(TheDocument(), bytes);
 }
 
-void StoreWholeForm(HWND dialog) {
-    StoreCommandFromForm(dialog);
-    StoreConditionsFromForm(dialog);
-    StoreGuardFromForm(dialog);
+// Stores the parts of the form the user changed; false when there are none.
+bool StoreTouchedParts(HWND dialog) {
+    const FormTouches touched = TouchedParts();
+    if (touched.command) {
+        StoreCommandFromForm(dialog);
+    }
+    if (touched.conditions) {
+        StoreConditionsFromForm(dialog);
+    }
+    return touched.command || touched.conditions;
 }
 
 // Both lists and the whole form anew, with `place` current and selected.
@@ -39,7 +43,6 @@ void ShowPlace(HWND dialog, EditPlace place) {
     ShowCommandInForm(dialog);
     ShowConditionsInForm(dialog);
     ShowGuardInForm(dialog);
-    NoteWholeFormStoredOrShown();
 }
 
 }  // namespace
@@ -49,35 +52,23 @@ EditPlace CurrentPlace() {
     return EditPlace{state.current_pattern, state.current_row};
 }
 
-void NoteFormTouched() {
-    g_form_touched = true;
-}
-
-void NoteWholeFormStoredOrShown() {
-    g_form_touched = false;
-}
-
-// Only a touched form is stored to find out: storing an untouched one can
-// still change bytes that the controls cannot show (flag bits without a
-// box, a trackbar word above 100), which are no edit of the user's.
 bool FormHoldsUnstoredChanges(HWND dialog) {
-    if (!g_form_touched) {
+    const FormTouches touched = TouchedParts();
+    if (!touched.command && !touched.conditions) {
         return false;
     }
     const std::vector<std::byte> before = ImageCopy();
-    StoreWholeForm(dialog);
+    StoreTouchedParts(dialog);
     const bool changed = !DocumentEquals(before);
     ReplaceFromBytes(TheDocument(), before.data(), before.size());
+    RestoreTouchedParts(touched);
     return changed;
 }
 
 void StoreWaitingValues(HWND dialog) {
-    if (!g_form_touched) {
-        return;
+    if (StoreTouchedParts(dialog)) {
+        TheEditHistory().Record(TheDocument(), CurrentPlace());
     }
-    StoreWholeForm(dialog);
-    NoteWholeFormStoredOrShown();
-    TheEditHistory().Record(TheDocument(), CurrentPlace());
 }
 
 void UndoLastChange(HWND dialog) {

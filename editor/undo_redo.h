@@ -16,18 +16,11 @@ namespace velmark {
 // The place the form shows now.
 EditPlace CurrentPlace();
 
-// The user changed a number box's text or a check box (a notification that
-// reached the dialog from the user, not from a show): the form may now hold
-// values that are not stored. Stores of the whole form and shows of the
-// whole document clear the mark.
-void NoteFormTouched();
-void NoteWholeFormStoredOrShown();
-
-// True when storing the form now would change the document. Neither the
+// True when storing the form's touched parts now would change the document. Neither the
 // document nor the form changes.
 bool FormHoldsUnstoredChanges(HWND dialog);
 
-// Stores the form's waiting values as a step of their own, made at the
+// Stores the form's touched parts as a step of their own, made at the
 // current place; nothing when there are none.
 void StoreWaitingValues(HWND dialog);
 

@@ -252,6 +252,33 @@ TEST_F(UndoTest, TypedButNotStoredIsTheStepThatCtrlZTakesBack) {
     });
 }
 
+// What was typed and not stored is forgotten by a LOAD, in every part of the
+// form: the loaded file is not unsaved, even when it holds values the form
+// cannot show (a flag bit without a box, a trackbar word above 100), and
+// Ctrl+Z takes back the load itself.
+TEST_F(UndoTest, ALoadForgetsWhatWasTypedBeforeIt) {
+    WriteFixture(Path("fixture.cpf"), 0);
+    PatternFile odd{};
+    const auto odd_start = FixtureImage(1);
+    ReplaceFromBytes(odd, odd_start.data(), odd_start.size());
+    odd.patterns[0].rows[0].flags |= 0x100;
+    odd.patterns[0].conditions.frequency = 500;
+    const auto odd_image = ImageOf(odd);
+    WriteBytes(Path("odd.cpf"), odd_image.data(), odd_image.size());
+    RunEditor([&](HWND dialog) {
+        Load(dialog, Path("fixture.cpf"));
+        const auto loaded = ImageOf(TheDocument());
+        TypeInto(dialog, ids::kParam1, "9");
+        TypeInto(dialog, ids::kRangeMin, "9");
+        Load(dialog, Path("odd.cpf"));
+        EXPECT_EQ(Title(dialog), "odd.cpf - Velmark English");
+        EXPECT_EQ(ImageOf(TheDocument()), odd_image);
+        Undo(dialog, ids::kPatternList);
+        EXPECT_EQ(ImageOf(TheDocument()), loaded);
+        ExpectShown(dialog, {0, 0});
+    });
+}
+
 // After each step: the title, and the exit question's text and default
 // button (answered No, so the editor stays).
 TEST_F(UndoTest, UnsavedChangesShowInTheTitleAndTheExitQuestion) {
