@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "document/utf8.h"
 #include "fileio/file_ops.h"
+#include "platform/kernel/code_pages.h"
 #include "resources/program_title.h"
 
 namespace velmark {
@@ -46,6 +49,23 @@ bool SameBytes(const char* path, DWORD size, const std::vector<std::byte>& image
     const std::uint32_t count = ReadFileBytes(file, bytes.get(), size);
     CloseFileHandle(file);
     return count != size || std::equal(bytes.get(), bytes.get() + size, image.begin());
+}
+
+// A window text is in the ANSI code page; a path is UTF-8, as the file
+// system holds it. A character the code page has no byte for shows as "?".
+std::string InCodePage(std::string_view utf8) {
+    if (auto whole = Utf8ToAnsi(utf8)) {
+        return *whole;
+    }
+    std::string shown;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t length =
+            std::max<std::size_t>(1, utf8::CharacterLength(utf8.substr(pos)));
+        const auto one = Utf8ToAnsi(utf8.substr(pos, length));
+        shown += one ? *one : "?";
+        pos += length;
+    }
+    return shown;
 }
 
 }  // namespace
@@ -96,7 +116,7 @@ std::string WindowTitle(const char* path, bool unsaved) {
             name = c + 1;
         }
     }
-    return std::string(name) + (unsaved ? "*" : "") + " - " + kProgramTitle;
+    return InCodePage(name) + (unsaved ? "*" : "") + " - " + kProgramTitle;
 }
 
 }  // namespace velmark

@@ -38,7 +38,8 @@ bool ChangedOnDisk(const char* path);
 
 // "boss.cpf* - Velmark English": the name of the file last loaded or saved
 // (from `path`, a full path) and a star while there are unsaved changes;
-// the program title alone before any file has been loaded or saved.
+// the program title alone before any file has been loaded or saved. The
+// title is in the ANSI code page, as window texts are; the path is UTF-8.
 std::string WindowTitle(const char* path, bool unsaved);
 
 }  // namespace velmark

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "bytes.h"
+#include "editor/document_status.h"
 #include "editor/edit_history.h"
 #include "editor/editing_commands.h"
 #include "editor/editor_dialog.h"
 #include "editor/editor_state.h"
 #include "editor_harness.h"
+#include "platform/kernel/code_pages.h"
 #include "resources/control_ids.h"
 
 namespace velmark::test {
@@ -277,6 +279,34 @@ TEST_F(UndoTest, ALoadForgetsWhatWasTypedBeforeIt) {
         EXPECT_EQ(ImageOf(TheDocument()), loaded);
         ExpectShown(dialog, {0, 0});
     });
+}
+
+// The title is a window text, in the ANSI code page; the file's name is
+// UTF-8 as the file system holds it. What the code page cannot hold shows
+// as "?", never as the UTF-8 bytes read as another script.
+TEST(WindowTitleTest, NamesTheFileInTheCodePageOfWindowTexts) {
+    struct Case {
+        const char* code_page;
+        const char* path;
+        bool unsaved;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"1252", "/home/u/boss.cpf", false, "boss.cpf - Velmark English"},
+        {"1252", "C:\\Mods\\caf\xC3\xA9.cpf", true, "caf\xE9.cpf* - Velmark English"},
+        {"1251", "/home/u/\xD0\x9F/\xD0\xB1\xD0\xBE\xD0\xB9.cpf", false,
+         "\xE1\xEE\xE9.cpf - Velmark English"},
+        {"1252", "/home/u/\xD0\xB1\xD0\xBE\xD0\xB9 1.cpf", false, "??? 1.cpf - Velmark English"},
+        {"1252", "", true, "Velmark English"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("VELMARK_ANSI_CODEPAGE", c.code_page, 1);
+        ResetActiveCodePage();
+        EXPECT_EQ(WindowTitle(c.path, c.unsaved), c.title);
+    }
+    unsetenv("VELMARK_ANSI_CODEPAGE");
+    ResetActiveCodePage();
 }
 
 // After each step: the title, and the exit question's text and default
