@@ -97,7 +97,9 @@ std::optional<EditPlace> EditHistory::Undo(PatternFile& file) {
     if (done_ == 0) {
         return std::nullopt;
     }
-    const Step& step = steps_[--done_];
+    Step& step = steps_[--done_];
+    // Once undone, a step is never joined again, even when it is redone.
+    step.series = 0;
     Apply(file, step.offset, step.before);
     return step.place;
 }

@@ -78,8 +78,8 @@ TEST_F(EditHistoryTest, ANewChangeAfterAnUndoDropsTheStepsThatCouldBeRedone) {
 }
 
 // The movements of one trackbar make one step; another series, another
-// place or an undo in between start a new one; moving back to the start
-// leaves no step at all.
+// place or an undo in between (even one redone since) start a new one;
+// moving back to the start leaves no step at all.
 TEST_F(EditHistoryTest, ASeriesOfChangesAtOnePlaceIsOneStep) {
     EditHistory history;
     history.Reset(*file_);
@@ -106,6 +106,13 @@ TEST_F(EditHistoryTest, ASeriesOfChangesAtOnePlaceIsOneStep) {
     file_->guard_percent = 8;
     history.Record(*file_, {2, 3}, 1116);
     EXPECT_EQ(history.UndoCount(), 2u);
+
+    // A step undone and redone takes no more changes either.
+    history.Undo(*file_);
+    history.Redo(*file_);
+    file_->guard_percent = 9;
+    history.Record(*file_, {2, 3}, 1116);
+    EXPECT_EQ(history.UndoCount(), 3u);
 
     EditHistory back_and_forth;
     back_and_forth.Reset(*file_);
