@@ -50,6 +50,9 @@ int RoomOf(const QWidget* control) {
     return control->width();
 }
 
+// Set on a control once a CaptionWatch watches it.
+constexpr char kWatchedProperty[] = "velmark_caption_watched";
+
 // Watches a caption's size; the text's changes call FitCaption.
 class CaptionWatch : public QObject {
   public:
@@ -67,8 +70,13 @@ class CaptionWatch : public QObject {
 }  // namespace
 
 void FitCaption(QWidget* control) {
-    if (!control->findChild<CaptionWatch*>(QString(), Qt::FindDirectChildrenOnly))
+    // Marked on the control itself: a search of its children by type would
+    // take any child object for the watch, since the watch has no type
+    // information of its own.
+    if (!control->property(kWatchedProperty).toBool()) {
+        control->setProperty(kWatchedProperty, true);
         new CaptionWatch(control);
+    }
     if (control->property(kLaidOutProperty).toBool())
         return;
     const QString text = CaptionOf(control);
