@@ -9,12 +9,11 @@
 // - the permission bits, and the owner and group where the process may set
 //   them;
 // - every hard link: a file with several names is written in place, so all
-//   names keep sharing the new content.
-// A file without any write bit is read-only for every user, root included,
-// and is refused.
-//
+//   names keep sharing the new content;
 // - its extended attributes and its ACL: user attributes and the access ACL
 //   always, others (security., trusted.) where the process may set them.
+// A file without any write bit is read-only for every user, root included,
+// and is refused.
 // A path that leads through a link that another user planted in a shared
 // sticky folder, anywhere along it, is refused.
 //

@@ -72,8 +72,8 @@ BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
     ofn->nFilterIndex = wide.nFilterIndex;
     const std::string chosen = kernel::Utf8FromWide(wide.lpstrFile);
     if (chosen.size() + 1 > ofn->nMaxFile) {
-        // The system reports a name too long for the buffer this way, with
-        // the size needed in the buffer's first bytes when they hold it.
+        // A name too long for the caller's buffer is not handed back: the
+        // call fails with an empty name, which the caller takes for no choice.
         ofn->lpstrFile[0] = '\0';
         return FALSE;
     }
