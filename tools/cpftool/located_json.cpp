@@ -49,24 +49,28 @@ std::string PrintablePath(std::string_view path) {
 
 namespace {
 
-// Line numbers of a text by byte offset.
+// Line numbers of a text by byte offset. The lines are found at the first
+// question: only a fault needs one.
 class LineTable {
   public:
-    explicit LineTable(std::string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n')
-                newlines_.push_back(i);
-        }
-    }
+    explicit LineTable(std::string_view text) : text_(text) {}
 
     // Line of the byte at `offset`.
-    int LineAt(std::size_t offset) const {
-        const auto before = std::lower_bound(newlines_.begin(), newlines_.end(), offset);
-        return 1 + static_cast<int>(before - newlines_.begin());
+    int LineAt(std::size_t offset) {
+        if (!newlines_) {
+            newlines_.emplace();
+            for (std::size_t i = 0; i < text_.size(); ++i) {
+                if (text_[i] == '\n')
+                    newlines_->push_back(i);
+            }
+        }
+        const auto before = std::lower_bound(newlines_->begin(), newlines_->end(), offset);
+        return 1 + static_cast<int>(before - newlines_->begin());
     }
 
   private:
-    std::vector<std::size_t> newlines_;
+    std::string_view text_;
+    std::optional<std::vector<std::size_t>> newlines_;
 };
 
 // Walks the text for the parser and records how far it has read, which is
@@ -145,24 +149,35 @@ constexpr std::size_t kHashedFrom = 16;
 // Receives the parser's SAX events. It does one of two jobs: build the
 // document (and refuse repeated keys), or find the line of one path without
 // building anything.
+//
+// Where the parser stands is known only when it reads through a
+// TrackingIterator, which costs a store for every byte; only a fault needs
+// it (its line; whether a number ran into it). So a document is first built
+// without it, and read again with it only when that found a fault.
 class SaxWalker {
   public:
     // Builds the document into `root`, offering the elements of `streamed`
     // (where given) as they are read.
-    SaxWalker(std::string_view text, Json& root, JsonFault& fault, const StreamedArray* streamed)
+    SaxWalker(std::string_view text, Json& root, JsonFault& fault, const StreamedArray* streamed,
+              bool tracking)
         : text_(text),
           lines_(text),
           read_to_(text.data()),
+          tracking_(tracking),
           root_(&root),
           fault_(&fault),
           streamed_(streamed) {}
 
     // Finds the line of `target` or of its nearest enclosing value.
     SaxWalker(std::string_view text, const std::string& target)
-        : text_(text), lines_(text), read_to_(text.data()), target_(&target) {}
+        : text_(text), lines_(text), read_to_(text.data()), tracking_(true), target_(&target) {}
 
     // False when the parser stopped early: a fault, or the target found.
+    // Without tracking, a fault's line and path may be wrong: walk again
+    // with tracking to report it.
     bool Walk() {
+        if (!tracking_)
+            return Json::sax_parse(text_.data(), text_.data() + text_.size(), this);
         TrackingIterator first(text_.data(), &read_to_);
         TrackingIterator last(text_.data() + text_.size(), &read_to_);
         return Json::sax_parse(first, last, this);
@@ -321,7 +336,8 @@ class SaxWalker {
     // Nothing is read between the number and that fault, so the number is
     // the last value placed; its path is made only for the fault.
     bool Number(Json&& value) {
-        last_number_next_ = static_cast<std::size_t>(read_to_ - text_.data()) - 1;
+        if (tracking_)
+            last_number_next_ = static_cast<std::size_t>(read_to_ - text_.data()) - 1;
         return Scalar(std::move(value));
     }
 
@@ -396,8 +412,9 @@ class SaxWalker {
     }
 
     std::string_view text_;
-    LineTable lines_;
+    mutable LineTable lines_;  // asked by const members, found at the first question
     const char* read_to_;
+    bool tracking_;
     Json* root_ = nullptr;
     JsonFault* fault_ = nullptr;
     const StreamedArray* streamed_ = nullptr;
@@ -431,10 +448,12 @@ std::optional<LocatedJson> ParseLocatedJson(std::string_view text, JsonFault& fa
     }
     LocatedJson parsed;
     parsed.text_ = text;
-    SaxWalker walker(parsed.text_, parsed.root_, fault, streamed);
-    if (!walker.Walk())
-        return std::nullopt;
-    return parsed;
+    if (SaxWalker(parsed.text_, parsed.root_, fault, streamed, false).Walk())
+        return parsed;
+    // The same fault again, now with where the parser stood.
+    parsed.root_ = nullptr;
+    SaxWalker(parsed.text_, parsed.root_, fault, nullptr, true).Walk();
+    return std::nullopt;
 }
 
 }  // namespace velmark::cpftool
