@@ -39,24 +39,13 @@ void DiffName(const Section& section, const PatternFile& before, const PatternFi
 // place in the area counted from 0.
 void DiffBytes(const Section& section, const FieldDesc& field, std::span<const std::byte> before,
                std::span<const std::byte> after, std::vector<std::string>& lines) {
-    constexpr std::size_t kShownWhole = 16;
     const auto old_bytes = FieldBytes(before, field);
     const auto new_bytes = FieldBytes(after, field);
-    const auto first = std::mismatch(old_bytes.begin(), old_bytes.end(), new_bytes.begin());
-    if (first.first == old_bytes.end())
+    if (std::equal(old_bytes.begin(), old_bytes.end(), new_bytes.begin()))
         return;
     std::string label = FieldAddress(section, FieldLabel(field, 0));
-    std::size_t from = 0;
-    std::size_t to = old_bytes.size();
-    if (old_bytes.size() > kShownWhole) {
-        from = static_cast<std::size_t>(first.first - old_bytes.begin());
-        to = from + 1;
-        for (std::size_t i = from; i < old_bytes.size(); ++i) {
-            if (old_bytes[i] != new_bytes[i])
-                to = i + 1;
-        }
-        label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
-    }
+    const auto [from, to] = StretchToShow(
+        old_bytes.size(), [&](std::size_t i) { return old_bytes[i] != new_bytes[i]; }, label);
     lines.push_back(Change(label, HexBytes(old_bytes.subspan(from, to - from)),
                            HexBytes(new_bytes.subspan(from, to - from))));
 }

@@ -56,26 +56,13 @@ std::string Conflict(const std::string& where, const std::string& base, const st
 // only the stretch where the three sides differ, with its place in the area
 // counted from 0.
 std::string BytesConflict(const Section& section, const FieldDesc& field, const Sides& sides) {
-    constexpr std::size_t kShownWhole = 16;
     const auto size = static_cast<std::size_t>(field.size);
     const auto base = sides.base.subspan(field.offset, size);
     const auto ours = sides.ours.subspan(field.offset, size);
     const auto theirs = sides.theirs.subspan(field.offset, size);
     std::string label = FieldAddress(section, FieldLabel(field, 0));
-    std::size_t from = 0;
-    std::size_t to = size;
-    if (size > kShownWhole) {
-        const auto differs = [&](std::size_t i) {
-            return base[i] != ours[i] || base[i] != theirs[i];
-        };
-        from = 0;
-        while (from < size && !differs(from))
-            ++from;
-        to = size;
-        while (to > from && !differs(to - 1))
-            --to;
-        label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
-    }
+    const auto [from, to] = StretchToShow(
+        size, [&](std::size_t i) { return base[i] != ours[i] || base[i] != theirs[i]; }, label);
     return Conflict(label, HexBytes(base.subspan(from, to - from)),
                     HexBytes(ours.subspan(from, to - from)),
                     HexBytes(theirs.subspan(from, to - from)));

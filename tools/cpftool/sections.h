@@ -55,4 +55,27 @@ std::string FieldAddress(const Section& section, const std::string& label);
 // key otherwise.
 std::string FieldLabel(const FieldDesc& field, int element);
 
+// The stretch [from, to) of a reserved area that a diff or a conflict
+// shows: the whole of a short area; of a long one (the file's 184 bytes)
+// the bytes from the first to the last at which `differs(i)` holds, with
+// " bytes FROM to LAST" (their places in the area, from 0) added to `label`.
+struct Stretch {
+    std::size_t from;
+    std::size_t to;
+};
+template <typename Differs>
+Stretch StretchToShow(std::size_t size, Differs differs, std::string& label) {
+    constexpr std::size_t kShownWhole = 16;
+    if (size <= kShownWhole)
+        return {0, size};
+    std::size_t from = 0;
+    while (from < size && !differs(from))
+        ++from;
+    std::size_t to = size;
+    while (to > from && !differs(to - 1))
+        --to;
+    label += " bytes " + std::to_string(from) + " to " + std::to_string(to - 1);
+    return {from, to};
+}
+
 }  // namespace velmark::cpftool
