@@ -50,28 +50,8 @@ const char* RunFileDialog(HWND owner, const char* filter, DWORD filter_index, DW
 }
 
 //-----------------------------------------------------------------------------
-// Handles
+// Results
 //-----------------------------------------------------------------------------
-
-// Owns a handle of the file access layer (null when none).
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Close(); }
-
-    HANDLE get() const { return handle_; }
-    void Close() {
-        if (handle_ != nullptr) {
-            CloseFileHandle(handle_);
-            handle_ = nullptr;
-        }
-    }
-
-  private:
-    HANDLE handle_;
-};
 
 FileResult Failed(DWORD error, const char* reason = nullptr) {
     return FileResult{false, FileFailure{error, reason}};
@@ -85,14 +65,7 @@ std::string DescribeFailure(const FileFailure& failure) {
     if (failure.reason != nullptr) {
         return failure.reason;
     }
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, failure.error, 0, text, sizeof text, nullptr);
-    std::string described(text, length);
-    while (!described.empty() &&
-           (described.back() == '\n' || described.back() == '\r' || described.back() == ' ')) {
-        described.pop_back();
-    }
+    std::string described = SystemErrorText(failure.error);
     if (described.empty()) {
         described = "Error " + std::to_string(failure.error) + ".";
     }
@@ -179,8 +152,8 @@ const char* ShowSaveDialog(HWND owner, const char* filter, const char* starting_
 //-----------------------------------------------------------------------------
 
 FileResult ReadPatternFile(const char* path) {
-    FileHandle file(OpenFileForRead(path));
-    if (file.get() == nullptr) {
+    UniqueFileHandle file(OpenFileForRead(path));
+    if (!file) {
         const DWORD error = GetLastError();
         // Refused for what it is, not for who may read it: say so.
         const DWORD attributes = GetFileAttributesA(path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win32.h"
 
@@ -60,6 +61,10 @@ std::uint32_t GetFileLength(HANDLE file);
 // Cuts the file to nothing; false when it can't be.
 bool EmptyFile(HANDLE file);
 
+// The system's sentence for an error number, without its line end; empty
+// when the system has none.
+std::string SystemErrorText(DWORD error);
+
 // Owns a handle of the platform's file calls (null or INVALID_HANDLE_VALUE:
 // none) and closes it when it goes.
 class UniqueFileHandle {
@@ -85,13 +90,15 @@ class UniqueFileHandle {
     HANDLE get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
-  private:
+    // Closes the handle now; the owner then holds none.
     void Close() {
         if (handle_ != nullptr) {
             CloseHandle(handle_);
+            handle_ = nullptr;
         }
     }
 
+  private:
     HANDLE handle_ = nullptr;
 };
 

@@ -11,14 +11,7 @@ namespace {
 
 // The system's sentence for an error number, without its line end.
 std::string SystemMessage(DWORD error) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() &&
-           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-        message.pop_back();
-    }
+    std::string message = SystemErrorText(error);
     return message.empty() ? "error " + std::to_string(error) : message;
 }
 
