@@ -17,6 +17,8 @@ TEST(FileAttributes, TellFilesFoldersAndEverythingElseApart) {
     ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     ASSERT_EQ(::symlink((folder / "file.cpf").c_str(), (folder / "link").c_str()), 0);
+    WriteFixture(folder / "read-only.cpf", Numbered(8));
+    ASSERT_EQ(::chmod((folder / "read-only.cpf").c_str(), 0444), 0);
 
     struct Case {
         std::string path;
@@ -25,7 +27,8 @@ TEST(FileAttributes, TellFilesFoldersAndEverythingElseApart) {
     };
     const Case cases[] = {
         {folder / "file.cpf", FILE_ATTRIBUTE_NORMAL, 0},
-        {folder / "link", FILE_ATTRIBUTE_NORMAL, 0},  // what the link names
+        {folder / "link", FILE_ATTRIBUTE_NORMAL, 0},             // what the link names
+        {folder / "read-only.cpf", FILE_ATTRIBUTE_READONLY, 0},  // as its handle says too
         {folder / "sub", FILE_ATTRIBUTE_DIRECTORY, 0},
         {folder / "pipe", FILE_ATTRIBUTE_DEVICE, 0},
         {"/dev/null", FILE_ATTRIBUTE_DEVICE, 0},

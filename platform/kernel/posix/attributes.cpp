@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/kernel/posix/kernel_errors.h"
+#include "platform/kernel/posix/stat_conversion.h"
 
 using namespace velmark::kernel;
 
@@ -20,23 +21,6 @@ bool StatPath(LPCSTR name, struct stat& info) {
         return false;
     }
     return true;
-}
-
-DWORD AttributesOf(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    return S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
-}
-
-// 1601-01-01 to 1970-01-01 in 100-nanosecond intervals.
-constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
-
-FILETIME FileTimeOf(const struct timespec& time) {
-    const std::uint64_t ticks = kUnixEpochAsFileTime +
-                                static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL +
-                                static_cast<std::uint64_t>(time.tv_nsec) / 100;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 }  // namespace
@@ -57,9 +41,9 @@ BOOL WINAPI GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVO
     }
     auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
     data->dwFileAttributes = AttributesOf(info);
-    data->ftCreationTime = FileTimeOf(info.st_ctim);
-    data->ftLastAccessTime = FileTimeOf(info.st_atim);
-    data->ftLastWriteTime = FileTimeOf(info.st_mtim);
+    data->ftCreationTime = ToFileTime(info.st_ctim);
+    data->ftLastAccessTime = ToFileTime(info.st_atim);
+    data->ftLastWriteTime = ToFileTime(info.st_mtim);
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size);

@@ -16,6 +16,7 @@
 
 #include "platform/kernel/posix/kernel_errors.h"
 #include "platform/kernel/posix/kernel_objects.h"
+#include "platform/kernel/posix/stat_conversion.h"
 
 namespace velmark::kernel {
 namespace {
@@ -24,23 +25,9 @@ namespace {
 // [SECTION] Times
 //-----------------------------------------------------------------------------
 
-// Seconds from 1601-01-01 (the platform's epoch) to 1970-01-01.
-constexpr std::int64_t kEpochDifference = 11644473600;
-constexpr std::int64_t kStepsPerSecond = 10000000;  // 100-nanosecond steps
-
-std::int64_t Steps(const timespec& time) {
-    return (static_cast<std::int64_t>(time.tv_sec) + kEpochDifference) * kStepsPerSecond +
-           time.tv_nsec / 100;
-}
-
-FILETIME ToFileTime(const timespec& time) {
-    const auto steps = static_cast<std::uint64_t>(Steps(time));
-    return FILETIME{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
-}
-
 LARGE_INTEGER ToLargeInteger(const timespec& time) {
     LARGE_INTEGER value{};
-    value.QuadPart = Steps(time);
+    value.QuadPart = FileTimeSteps(time);
     return value;
 }
 
@@ -103,17 +90,6 @@ bool StatOf(HANDLE file, struct stat& info) {
         return false;
     }
     return true;
-}
-
-DWORD AttributesOf(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return FILE_ATTRIBUTE_DEVICE;
-    }
-    constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-    return (info.st_mode & kWriteBits) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 }  // namespace
