@@ -42,10 +42,33 @@ struct DialogTemplate {
     std::span<const DialogItemTemplate> items;
 };
 
+namespace detail {
+inline std::span<const DialogTemplate* const>& TemplateTable() {
+    static std::span<const DialogTemplate* const> table;
+    return table;
+}
+}  // namespace detail
+
 // The program's dialog templates, where DialogBoxParamA looks a template up
 // by its identifier, as the platform looks in a module's resources. The
 // program hands its table over once, before its first dialog; the table
 // lives for the whole run. Without one, DialogBoxParamA fails with -1.
-void UseDialogTemplates(std::span<const DialogTemplate* const> templates);
+inline void UseDialogTemplates(std::span<const DialogTemplate* const> templates) {
+    detail::TemplateTable() = templates;
+}
+
+// The table handed over; empty before.
+inline std::span<const DialogTemplate* const> ProgramDialogTemplates() {
+    return detail::TemplateTable();
+}
+
+// The program's template with this identifier, or null.
+inline const DialogTemplate* FindProgramTemplate(int id) {
+    for (const DialogTemplate* t : ProgramDialogTemplates()) {
+        if (t->id == id)
+            return t;
+    }
+    return nullptr;
+}
 
 }  // namespace velmark::win

@@ -67,13 +67,10 @@ QSize UnitsToPixels(const QSize& base, int cx, int cy) {
     return QSize(cx * base.width() / 4, cy * base.height() / 8);
 }
 
-// The program's templates, as UseDialogTemplates gave them.
-std::span<const DialogTemplate* const> g_templates;
-
 // The largest of the program's dialogs, in dialog units.
 QSize LargestTemplate() {
     QSize largest;
-    for (const DialogTemplate* t : g_templates)
+    for (const DialogTemplate* t : ProgramDialogTemplates())
         largest = largest.expandedTo(QSize(t->cx, t->cy));
     return largest;
 }
@@ -338,18 +335,6 @@ LRESULT CALLBACK DialogWindowProc(HWND dialog, UINT message, WPARAM wparam, LPAR
 void RegisterDialogClass() {
     AddClass(WindowClass{kDialogClass, 0, DialogWindowProc, nullptr, nullptr, nullptr, nullptr,
                          nullptr});
-}
-
-void UseDialogTemplates(std::span<const DialogTemplate* const> templates) {
-    g_templates = templates;
-}
-
-const DialogTemplate* FindProgramTemplate(int id) {
-    for (const DialogTemplate* t : g_templates) {
-        if (t->id == id)
-            return t;
-    }
-    return nullptr;
 }
 
 }  // namespace velmark::win

@@ -246,9 +246,6 @@ QSize DialogBaseUnits();
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
 struct DialogTemplate;
-// The program's template with this identifier (UseDialogTemplates), or
-// nullptr.
-const DialogTemplate* FindProgramTemplate(int id);
 // Creates a dialog from a template, runs it modally and destroys it.
 INT_PTR RunDialogTemplate(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc,
                           LPARAM param);

@@ -8,7 +8,6 @@
 
 #include <commctrl.h>
 
-#include "platform/windows/program_templates.h"
 #include "platform/windows/template_bytes.h"
 
 // Here the system's own call is meant when a template is not ours.
@@ -24,14 +23,6 @@ namespace {
 
 TemplateFont FontOfSize(WORD points) {
     return TemplateFont{std::u16string(reinterpret_cast<const char16_t*>(kDialogFontFace)), points};
-}
-
-const DialogTemplate* FindProgramTemplate(int id) {
-    for (const DialogTemplate* t : ProgramDialogTemplates()) {
-        if (t->id == id)
-            return t;
-    }
-    return nullptr;
 }
 
 // Null when the program gave no table.
