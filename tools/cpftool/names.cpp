@@ -24,7 +24,8 @@ std::string FirstUnstorable(std::string_view text, int code_page) {
         const std::string_view character = text.substr(at, length);
         if (!Utf8ToAnsi(character, code_page)) {
             char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(CodePoint(character)));
+            std::snprintf(code, sizeof code, "U+%04X",
+                          static_cast<unsigned>(utf8::FirstCodePoint(character)));
             return "the character " + QuotedText(character) + " (" + code + ")";
         }
         at += length;

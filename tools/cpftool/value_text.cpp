@@ -11,6 +11,9 @@ namespace velmark::cpftool {
 
 using enum FieldKind;
 
+namespace {
+
+// Mask of the flag called `name`, or 0 when no flag has that name.
 std::uint32_t FlagMask(std::string_view name) {
     for (const auto& flag : kFlagFields) {
         if (name == flag.name)
@@ -18,6 +21,21 @@ std::uint32_t FlagMask(std::string_view name) {
     }
     return 0;
 }
+
+// The names of the known bits set in `word`, joined by " | "; "" when none.
+std::string FlagList(std::uint32_t word) {
+    std::string names;
+    for (const auto& flag : kFlagFields) {
+        if ((word & flag.mask) == 0)
+            continue;
+        if (!names.empty())
+            names += " | ";
+        names += flag.name;
+    }
+    return names;
+}
+
+}  // namespace
 
 namespace {
 
@@ -98,22 +116,6 @@ std::string HexWord(std::uint32_t word) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(word));
     return text;
-}
-
-std::string FlagList(std::uint32_t word) {
-    std::string names;
-    for (const auto& flag : kFlagFields) {
-        if ((word & flag.mask) == 0)
-            continue;
-        if (!names.empty())
-            names += " | ";
-        names += flag.name;
-    }
-    return names;
-}
-
-char32_t CodePoint(std::string_view character) {
-    return utf8::FirstCodePoint(character);
 }
 
 void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit) {

@@ -21,9 +21,6 @@ namespace velmark::cpftool {
 // [SECTION] Flag names
 //-----------------------------------------------------------------------------
 
-// Mask of the flag called `name`, or 0 when no flag has that name.
-std::uint32_t FlagMask(std::string_view name);
-
 // The name of bit `bit` (0..31) of a flag word: its flag's name, or "bit 9"
 // for a bit the editor does not know.
 std::string FlagWordName(int bit);
@@ -45,9 +42,6 @@ std::string HexBytes(std::span<const std::byte> bytes);
 // "0x0000001f".
 std::string HexWord(std::uint32_t word);
 
-// The names of the known bits set in `word`, joined by " | "; "" when none.
-std::string FlagList(std::uint32_t word);
-
 // `text` (UTF-8) in double quotes, safe to print on a terminal: quotes,
 // backslashes and every control character (C0, DEL and C1, which some
 // terminals take as the start of a command) escaped as \uXXXX or \n, and a
@@ -60,10 +54,6 @@ void AppendQuotedText(std::string& out, std::string_view text, std::size_t limit
 // `text` with its control characters escaped as QuotedText does, quotes and
 // backslashes left as they are; cut with "...".
 std::string PrintableText(std::string_view text, std::size_t limit = SIZE_MAX);
-
-// The code point of the first UTF-8 character in `character`; U+FFFD when
-// it is malformed.
-char32_t CodePoint(std::string_view character);
 
 // A value as a modder reads it in diff and check output: numbers in decimal,
 // a choice as its code and quoted name (the code alone outside the table),

@@ -44,10 +44,6 @@ int wmain(int argc, wchar_t** argv) {
         Show(err.str(), STD_ERROR_HANDLE, stderr);
         return status;
     }
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_BAR_CLASSES;  // the trackbar
-    InitCommonControlsEx(&controls);
     std::string command_line = velmark::JoinCommandLine(arguments);
     return WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWDEFAULT);
 }
