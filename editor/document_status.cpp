@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/utf8.h"
+#include "editor/editor_state.h"
 #include "fileio/file_ops.h"
 #include "platform/kernel/code_pages.h"
 #include "resources/program_title.h"
@@ -14,14 +16,10 @@
 namespace velmark {
 namespace {
 
-struct SavedState {
-    std::vector<std::byte> image;  // the bytes last loaded or saved
-    std::string path;              // empty before any load or save
-    FileOnDisk file;
-};
+constexpr char kUntitled[] = "Untitled";
 
-SavedState& Saved() {
-    static SavedState saved;
+DocumentOrigin& Saved() {
+    static DocumentOrigin saved;
     return saved;
 }
 
@@ -71,7 +69,7 @@ std::string InCodePage(std::string_view utf8) {
 }  // namespace
 
 void NoteStartingDocument(const PatternFile& file) {
-    Saved() = SavedState{Copy(file), std::string(), FileOnDisk{}};
+    Saved() = DocumentOrigin{std::string(), Copy(file), FileOnDisk{}};
 }
 
 FileOnDisk LookAtFile(const char* path) {
@@ -81,15 +79,30 @@ FileOnDisk LookAtFile(const char* path) {
 }
 
 void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDisk& file_on_disk) {
-    Saved() = SavedState{Copy(file), path, file_on_disk};
+    Saved() = DocumentOrigin{path, Copy(file), file_on_disk};
+}
+
+DocumentOrigin CurrentOrigin() {
+    return Saved();
+}
+
+void NoteDocumentFile(const char* path) {
+    Saved().path = path;
+    Saved().file = FileOnDisk{};
+    TheEditorState().current_file_name = path;
+}
+
+void SwapOrigin(DocumentOrigin& other) {
+    std::swap(Saved(), other);
+    TheEditorState().current_file_name = Saved().path;
 }
 
 bool HasUnsavedChanges(const PatternFile& file) {
-    return !ImageEquals(file, Saved().image);
+    return !ImageEquals(file, Saved().saved_image);
 }
 
 bool ChangedOnDisk(const char* path) {
-    const SavedState& saved = Saved();
+    const DocumentOrigin& saved = Saved();
     if (!saved.file.known || saved.path != path) {
         return false;
     }
@@ -103,12 +116,12 @@ bool ChangedOnDisk(const char* path) {
         !SameTime(now.data.ftLastWriteTime, then.ftLastWriteTime)) {
         return true;
     }
-    return !SameBytes(path, now.data.nFileSizeLow, saved.image);
+    return !SameBytes(path, now.data.nFileSizeLow, saved.saved_image);
 }
 
 std::string WindowTitle(const char* path, bool unsaved) {
     if (path == nullptr || path[0] == '\0') {
-        return kProgramTitle;
+        return unsaved ? std::string(kUntitled) + "* - " + kProgramTitle : kProgramTitle;
     }
     const char* name = path;
     for (const char* c = path; *c != '\0'; ++c) {

@@ -4,7 +4,9 @@
 // says both the file's name and whether there are unsaved changes.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "document/pattern_file.h"
 #include "platform/win32.h"
@@ -27,6 +29,27 @@ struct FileOnDisk {
 FileOnDisk LookAtFile(const char* path);
 void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDisk& file_on_disk);
 
+// The file the document belongs to: its path (current_file_name, empty for
+// a document never loaded or saved), the bytes that count as saved, and what
+// the file was known to be on disk. A load replaces it; undoing that load
+// puts back the one it replaced.
+struct DocumentOrigin {
+    std::string path;
+    std::vector<std::byte> saved_image;
+    FileOnDisk file;
+
+    std::size_t ByteCount() const {
+        return sizeof(DocumentOrigin) + path.size() + saved_image.size();
+    }
+};
+DocumentOrigin CurrentOrigin();
+// The document belongs to `path` now, though its bytes did not come from
+// there (recovered work): nothing is known of the file on disk, and the
+// bytes that count as saved stay as they were.
+void NoteDocumentFile(const char* path);
+// Exchanges the document's origin with `other`; current_file_name follows.
+void SwapOrigin(DocumentOrigin& other);
+
 // True when the document differs from the bytes last loaded or saved.
 bool HasUnsavedChanges(const PatternFile& file);
 
@@ -38,7 +61,8 @@ bool ChangedOnDisk(const char* path);
 
 // "boss.cpf* - Velmark English": the name of the file last loaded or saved
 // (from `path`, a full path) and a star while there are unsaved changes;
-// the program title alone before any file has been loaded or saved. The
+// before any file has been loaded or saved, "Untitled* - Velmark English"
+// while there are changes, else the program title alone. The
 // title is in the ANSI code page, as window texts are; the path is UTF-8.
 std::string WindowTitle(const char* path, bool unsaved);
 

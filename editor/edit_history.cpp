@@ -49,11 +49,15 @@ void EditHistory::Reset(const PatternFile& file) {
     bytes_ = 0;
 }
 
-bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
+bool EditHistory::Record(const PatternFile& file, EditPlace place, int series,
+                         StepContext context) {
     const auto image = ImageBytes(file);
     if (seen_.size() != image.size()) {
         Reset(file);
         return false;
+    }
+    if (!context.empty()) {
+        series = 0;
     }
     if (series != 0 && done_ == steps_.size() && done_ > 0) {
         const Step& last = steps_.back();
@@ -66,19 +70,22 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series) {
             --done_;
         }
     }
-    if (std::memcmp(seen_.data(), image.data(), image.size()) == 0) {
+    if (context.empty() && std::memcmp(seen_.data(), image.data(), image.size()) == 0) {
         return false;
     }
     const auto begin = FirstDifference(seen_.data(), image.data(), image.size());
-    const auto end = EndOfDifference(seen_.data(), image.data(), image.size());
+    const auto end = std::max(begin, EndOfDifference(seen_.data(), image.data(), image.size()));
     Step step{static_cast<std::uint32_t>(begin),
               std::vector<std::byte>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
                                      seen_.begin() + static_cast<std::ptrdiff_t>(end)),
               std::vector<std::byte>(image.begin() + static_cast<std::ptrdiff_t>(begin),
                                      image.begin() + static_cast<std::ptrdiff_t>(end)),
-              place, series};
+              place,
+              series,
+              std::move(context)};
     std::copy(step.after.begin(), step.after.end(),
               seen_.begin() + static_cast<std::ptrdiff_t>(begin));
+    step.size = Measure(step);
     DropRedoSteps();
     bytes_ += SizeOf(step);
     steps_.push_back(std::move(step));
@@ -93,7 +100,7 @@ void EditHistory::EndSeries() {
     }
 }
 
-std::optional<EditPlace> EditHistory::Undo(PatternFile& file) {
+std::optional<EditPlace> EditHistory::Undo(PatternFile& file, StepContext** context) {
     if (done_ == 0) {
         return std::nullopt;
     }
@@ -101,20 +108,27 @@ std::optional<EditPlace> EditHistory::Undo(PatternFile& file) {
     // Once undone, a step is never joined again, even when it is redone.
     step.series = 0;
     Apply(file, step.offset, step.before);
+    if (context != nullptr) {
+        *context = &step.context;
+    }
     return step.place;
 }
 
-std::optional<EditPlace> EditHistory::Redo(PatternFile& file) {
+std::optional<EditPlace> EditHistory::Redo(PatternFile& file, StepContext** context) {
     if (done_ == steps_.size()) {
         return std::nullopt;
     }
-    const Step& step = steps_[done_++];
+    Step& step = steps_[done_++];
     Apply(file, step.offset, step.after);
+    if (context != nullptr) {
+        *context = &step.context;
+    }
     return step.place;
 }
 
-std::size_t EditHistory::SizeOf(const Step& step) {
-    return sizeof(Step) + step.before.size() + step.after.size();
+std::size_t EditHistory::Measure(const Step& step) {
+    return sizeof(Step) + step.before.size() + step.after.size() +
+           (step.context.empty() ? 0 : step.context.ByteCount());
 }
 
 void EditHistory::Apply(PatternFile& file, std::uint32_t offset,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/pattern_file.h"
+#include "editor/step_context.h"
 
 namespace velmark {
 
@@ -45,7 +46,9 @@ class EditHistory {
     // Returns false when nothing changed. A nonzero `series` joins the change
     // to the last step when that one is of the same series, at the same
     // place, and was not undone: the movements of one trackbar are one step.
-    bool Record(const PatternFile& file, EditPlace place, int series = 0);
+    // A step with a `context` that is not empty is made even when no byte
+    // changed, and is never joined.
+    bool Record(const PatternFile& file, EditPlace place, int series = 0, StepContext context = {});
     // The series of the last step is complete: the next change is a step of
     // its own (a trackbar reports the end of each drag and each key press).
     void EndSeries();
@@ -53,8 +56,11 @@ class EditHistory {
     // Puts back the bytes of the last step done (Undo) or of the next one
     // undone (Redo) and returns where it was made; nothing when there is
     // none. Call Record first, so that no change is left out of the history.
-    std::optional<EditPlace> Undo(PatternFile& file);
-    std::optional<EditPlace> Redo(PatternFile& file);
+    // `context`, when given, is pointed at the step's context (kept by the
+    // history, valid until the next call that changes it) for the caller to
+    // put back what the step changed beside the bytes.
+    std::optional<EditPlace> Undo(PatternFile& file, StepContext** context = nullptr);
+    std::optional<EditPlace> Redo(PatternFile& file, StepContext** context = nullptr);
 
     std::size_t UndoCount() const { return done_; }
     std::size_t RedoCount() const { return steps_.size() - done_; }
@@ -67,9 +73,14 @@ class EditHistory {
         std::vector<std::byte> after;
         EditPlace place;
         int series;
+        StepContext context;
+        // What the step counts against the bound, fixed when it is made:
+        // undo and redo exchange its context's contents.
+        std::size_t size = 0;
     };
 
-    static std::size_t SizeOf(const Step& step);
+    static std::size_t Measure(const Step& step);
+    static std::size_t SizeOf(const Step& step) { return step.size; }
     void Apply(PatternFile& file, std::uint32_t offset, const std::vector<std::byte>& bytes);
     void DropRedoSteps();
     void KeepWithinBound();

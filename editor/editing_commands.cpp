@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
+#include "editor/load_save.h"
 #include "fileio/whole_file.h"
 #include "resources/control_ids.h"
 
@@ -20,13 +21,34 @@ EditorState& State() {
     return TheEditorState();
 }
 
-// Results are ignored on purpose: the clipboard already holds the copy, and
-// a paste without a readable file goes on with what the clipboard holds.
+// The clipboard already holds the copy; but another editor's paste from the
+// file would take an older copy, or nothing, without a word: say so. The
+// file is replaced whole or not at all, so a failed write leaves the last
+// copy there as it was.
+// Another editor pasting holds the file open for a moment: a copy waits
+// for it a little before it gives up.
+constexpr int kSharingRetries = 40;
+constexpr DWORD kSharingRetryMs = 10;
+
 template <typename Record>
-void WriteExchangeFile(const Record& clipboard, const char* name) {
-    WriteWholeFile(&clipboard, name, sizeof clipboard);
+void WriteExchangeFile(HWND dialog, const Record& clipboard, const char* name,
+                       const char* headline) {
+    FileResult result = WriteWholeFileSafely(name, &clipboard, sizeof clipboard);
+    for (int retry = 0;
+         !result.ok && result.failure.error == ERROR_SHARING_VIOLATION && retry < kSharingRetries;
+         ++retry) {
+        Sleep(kSharingRetryMs);
+        result = WriteWholeFileSafely(name, &clipboard, sizeof clipboard);
+    }
+    if (!result.ok) {
+        ReportFileFailure(dialog, headline, name, result.failure,
+                          "The exchange file in the editor's working folder has been left as "
+                          "it was: another editor pasting from it gets what it held before. "
+                          "The copy is on this editor's clipboard.");
+    }
 }
 
+// A paste without a readable file goes on with what the clipboard holds.
 template <typename Record>
 void ReadExchangeFile(Record& clipboard, const char* name) {
     ReadWholeFile(&clipboard, sizeof clipboard, name);
@@ -64,7 +86,8 @@ void PasteCommand(HWND dialog) {
 
 void CopyCommandToFile(HWND dialog) {
     CopyCommand(dialog);
-    WriteExchangeFile(State().CommandClipboard, kCommandExchangeFile);
+    WriteExchangeFile(dialog, State().CommandClipboard, kCommandExchangeFile,
+                      "The row could not be written to its exchange file.");
 }
 
 void PasteCommandFromFile(HWND dialog) {
@@ -76,7 +99,8 @@ void PasteCommandFromFile(HWND dialog) {
 
 void CopyPatternToFile(HWND dialog) {
     CopyPattern(dialog);
-    WriteExchangeFile(State().PatternClipboard, kPatternExchangeFile);
+    WriteExchangeFile(dialog, State().PatternClipboard, kPatternExchangeFile,
+                      "The pattern could not be written to its exchange file.");
 }
 
 void PastePatternFromFile(HWND dialog) {

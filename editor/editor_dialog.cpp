@@ -1,6 +1,8 @@
 #include "editor/editor_dialog.h"
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,7 +14,10 @@
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
 #include "editor/load_save.h"
+#include "editor/recovery.h"
 #include "editor/shortcuts.h"
+#include "editor/step_context.h"
+#include "editor/typed_values.h"
 #include "editor/undo_redo.h"
 #include "resources/control_ids.h"
 #include "resources/program_title.h"
@@ -27,34 +32,42 @@ constexpr WORD kSelectionChanged = LBN_SELCHANGE;
 struct CommandEntry {
     int id;
     void (*run)(HWND dialog);
+    // Shows the form anew without storing it first: values typed and not
+    // stored go with the command's step, for undo to put back.
+    bool drops_typing;
 };
 
-constexpr std::array<CommandEntry, 16> kCommands = {{
-    {ids::kSave, SaveDocument},
-    {ids::kLoad, LoadDocument},
-    {ids::kPatternName, RenamePattern},
-    {ids::kPatternCopy, CopyPattern},
-    {ids::kPatternPaste, PastePattern},
-    {ids::kCommandCopy, CopyCommand},
-    {ids::kCommandPaste, PasteCommand},
-    {ids::kCommandCopyToFile, CopyCommandToFile},
-    {ids::kCommandPasteFromFile, PasteCommandFromFile},
-    {ids::kPatternCopyToFile, CopyPatternToFile},
-    {ids::kPatternPasteFromFile, PastePatternFromFile},
-    {ids::kCommandInsert, InsertCommand},
-    {ids::kPatternInsert, InsertPattern},
-    {ids::kCommandDelete, DeleteCommand},
-    {kUndoCommand, UndoLastChange},
-    {kRedoCommand, RedoNextChange},
-}};
+constexpr auto kCommands = std::to_array<CommandEntry>({
+    {ids::kSave, SaveDocument, false},
+    {ids::kLoad, LoadDocument, true},
+    {ids::kPatternName, RenamePattern, false},
+    {ids::kPatternCopy, CopyPattern, false},
+    {ids::kPatternPaste, PastePattern, true},
+    {ids::kCommandCopy, CopyCommand, false},
+    {ids::kCommandPaste, PasteCommand, true},
+    {ids::kCommandCopyToFile, CopyCommandToFile, false},
+    {ids::kCommandPasteFromFile, PasteCommandFromFile, true},
+    {ids::kPatternCopyToFile, CopyPatternToFile, false},
+    {ids::kPatternPasteFromFile, PastePatternFromFile, true},
+    {ids::kCommandInsert, InsertCommand, true},
+    {ids::kPatternInsert, InsertPattern, true},
+    {ids::kCommandDelete, DeleteCommand, true},
+    {kSaveToFileCommand, SaveDocumentToItsFile, false},
+    {kUndoCommand, UndoLastChange, false},
+    {kRedoCommand, RedoNextChange, false},
+});
 
-bool IsCommand(int id) {
+const CommandEntry* FindCommand(int id) {
     for (const CommandEntry& command : kCommands) {
         if (command.id == id) {
-            return true;
+            return &command;
         }
     }
-    return id == IDOK || id == IDCANCEL;
+    return nullptr;
+}
+
+bool IsCommand(int id) {
+    return FindCommand(id) != nullptr || id == IDOK || id == IDCANCEL;
 }
 
 std::vector<std::string>& StartFiles() {
@@ -75,6 +88,75 @@ void OpenStartFiles(HWND dialog) {
     }
 }
 
+//-----------------------------------------------------------------------------
+// Recovery copy
+//-----------------------------------------------------------------------------
+
+struct RecoveryUpkeep {
+    bool timer_running = false;
+    bool copy_written = false;  // a copy of this run's work is on disk
+};
+RecoveryUpkeep g_recovery;
+
+// After each thing the user does: a change starts the timer that writes the
+// copy; work that is saved (or undone back to the saved bytes) needs none.
+void KeepRecoveryCurrent(HWND dialog, bool unsaved) {
+    if (unsaved && !g_recovery.timer_running) {
+        g_recovery.timer_running = SetTimer(dialog, kRecoveryTimer, kRecoveryDelayMs, nullptr) != 0;
+    } else if (!unsaved && g_recovery.copy_written) {
+        RemoveRecoveryCopy();
+        g_recovery.copy_written = false;
+    }
+}
+
+void WriteRecoveryNow(HWND dialog) {
+    KillTimer(dialog, kRecoveryTimer);
+    g_recovery.timer_running = false;
+    if (HasUnsavedWork(dialog)) {
+        const std::vector<std::byte> image = ImageWithWaitingValues(dialog);
+        g_recovery.copy_written =
+            WriteRecoveryCopy(TheEditorState().current_file_name, image) || g_recovery.copy_written;
+    } else if (g_recovery.copy_written) {
+        RemoveRecoveryCopy();
+        g_recovery.copy_written = false;
+    }
+}
+
+// The recovered bytes as a change of their own over the file they belong
+// to (loaded first when it can be), so Ctrl+Z shows what is on disk.
+void OpenRecoveredWork(HWND dialog, const RecoveredWork& work) {
+    if (!work.path.empty() && GetFileAttributesA(work.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        LoadDocumentFrom(dialog, work.path.c_str());
+    }
+    ReplaceFromBytes(TheDocument(), work.image.data(), work.image.size());
+    if (TheEditorState().current_file_name != work.path) {
+        NoteDocumentFile(work.path.c_str());
+    }
+    FillPatternList(dialog);
+    FillCommandList(dialog);
+    ShowConditionsInForm(dialog);
+    ShowGuardInForm(dialog);
+}
+
+// The newest first; Yes opens one, and the copy left behind goes once this
+// editor's own copy holds the work. No forgets it.
+void OfferRecovery(HWND dialog) {
+    for (const RecoveredWork& work : FindLeftBehindWork()) {
+        if (MessageBoxUtf8(dialog, RecoveryQuestion(work), MB_YESNO | MB_ICONINFORMATION) !=
+            IDYES) {
+            DiscardLeftBehindWork(work.slot);
+            continue;
+        }
+        StartFiles().clear();
+        OpenRecoveredWork(dialog, work);
+        WriteRecoveryNow(dialog);
+        if (g_recovery.copy_written || !HasUnsavedWork(dialog)) {
+            DiscardLeftBehindWork(work.slot);
+        }
+        return;
+    }
+}
+
 INT_PTR OnInitDialog(HWND dialog) {
     SetWindowTextA(dialog, kProgramTitle);
     InitEditorForm(dialog);
@@ -83,8 +165,10 @@ INT_PTR OnInitDialog(HWND dialog) {
     InstallShortcuts(dialog);
     CenterWindowOnDesktop(dialog);
     SetTimer(dialog, kStatusTimer, kStatusTimerPeriodMs, nullptr);
-    // Posted, so that the files open once the dialog is on screen and a
-    // message about them has it as its owner.
+    g_recovery = RecoveryUpkeep{};
+    // Posted, so that the questions and the files come once the dialog is
+    // on screen and a message about them has it as its owner.
+    PostMessageA(dialog, kOfferRecovery, 0, 0);
     if (!StartFiles().empty()) {
         PostMessageA(dialog, kOpenStartFiles, 0, 0);
     }
@@ -125,22 +209,23 @@ void OnSelectionChange(HWND dialog, int control) {
     ShowCommandInForm(dialog);
 }
 
-bool Unsaved(HWND dialog) {
-    return HasUnsavedChanges(TheDocument()) || FormHoldsUnstoredChanges(dialog);
-}
-
 // While there are unsaved changes the question says so, and No is the
 // default, so that Enter, Enter does not end the session.
 INT_PTR ConfirmExit(HWND dialog) {
-    const bool unsaved = Unsaved(dialog);
+    const bool unsaved = HasUnsavedWork(dialog);
     const int answer =
         unsaved ? MessageBoxA(dialog, kUnsavedExitQuestion, kExitCaption, MB_YESNO | MB_DEFBUTTON2)
                 : MessageBoxA(dialog, kExitQuestion, kExitCaption, MB_YESNO);
-    if (answer == IDNO) {
+    // Only Yes ends the editor: Escape or the question's close box answer
+    // Cancel on some systems, which must not throw the edits away.
+    if (answer != IDYES) {
         return FALSE;
     }
     RemoveShortcuts();
     KillTimer(dialog, kStatusTimer);
+    KillTimer(dialog, kRecoveryTimer);
+    // Leaving on purpose: whatever was not saved is let go.
+    ReleaseRecoverySlot();
     EndDialog(dialog, 1);
     return TRUE;
 }
@@ -155,6 +240,11 @@ void NoteUserInput(WPARAM wparam, LPARAM lparam) {
     }
 }
 
+bool DropsTyping(WPARAM wparam) {
+    const CommandEntry* command = FindCommand(LOWORD(wparam));
+    return command != nullptr && command->drops_typing;
+}
+
 INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
     const int id = LOWORD(wparam);
     if (HIWORD(wparam) == kSelectionChanged) {
@@ -163,22 +253,19 @@ INT_PTR OnCommand(HWND dialog, WPARAM wparam) {
     if (id == IDOK || id == IDCANCEL) {
         return ConfirmExit(dialog);
     }
-    for (const CommandEntry& command : kCommands) {
-        if (command.id == id) {
-            command.run(dialog);
-            break;
-        }
+    if (const CommandEntry* command = FindCommand(id)) {
+        command->run(dialog);
     }
     return FALSE;
 }
 
 // The title shows the file's name and whether there are unsaved changes;
 // it is only set when that changes.
-void ShowTitle(HWND dialog) {
-    const std::string title = WindowTitle(TheEditorState().current_file_name, Unsaved(dialog));
-    char shown[kFileNameSize + 64] = {};
-    GetWindowTextA(dialog, shown, sizeof shown);
-    if (title != shown) {
+void ShowTitle(HWND dialog, bool unsaved) {
+    const std::string title = WindowTitle(TheEditorState().current_file_name.c_str(), unsaved);
+    std::string shown(title.size() + 2, '\0');
+    GetWindowTextA(dialog, shown.data(), static_cast<int>(shown.size()));
+    if (title != shown.c_str()) {
         SetWindowTextA(dialog, title.c_str());
     }
 }
@@ -197,13 +284,29 @@ struct HandlerScope {
 // After each thing the user does: what it changed becomes one step of the
 // history, made where the form stood when it began. The movements of one
 // trackbar within one drag or one key press make one step.
+// A command that drops typed values (`drops_typing`) leaves them with its
+// step.
 template <typename Handler>
-INT_PTR AsOneStep(HWND dialog, Handler handle, int series = 0) {
+INT_PTR AsOneStep(HWND dialog, Handler handle, int series = 0, bool drops_typing = false) {
     const EditPlace place = CurrentPlace();
+    const FormTouches touched = TouchedParts();
+    std::optional<TypedValues> typed;
+    if (drops_typing && (touched.command || touched.conditions)) {
+        typed = ReadTypedValues(dialog, touched);
+    }
     const INT_PTR result = handle();
-    TheEditHistory().Record(TheDocument(), place, series);
+    StepContext context = std::exchange(PendingStepContext(), StepContext{});
+    if (typed) {
+        const FormTouches dropped = DroppedParts(touched, TouchedParts());
+        if (dropped.command || dropped.conditions) {
+            context.typed = OnlyParts(*typed, dropped);
+        }
+    }
+    TheEditHistory().Record(TheDocument(), place, series, std::move(context));
     if (IsWindow(dialog)) {
-        ShowTitle(dialog);
+        const bool unsaved = HasUnsavedWork(dialog);
+        ShowTitle(dialog, unsaved);
+        KeepRecoveryCurrent(dialog, unsaved);
     }
     return result;
 }
@@ -235,20 +338,46 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
                 return OnCommand(dialog, wparam);
             }
             NoteUserInput(wparam, lparam);
-            return AsOneStep(dialog, [&] { return OnCommand(dialog, wparam); });
+            return AsOneStep(
+                dialog, [&] { return OnCommand(dialog, wparam); }, 0, DropsTyping(wparam));
         case WM_TIMER:
-            ShowStatusLabel(dialog);
+            if (wparam == kRecoveryTimer) {
+                WriteRecoveryNow(dialog);
+            } else {
+                ShowStatusLabel(dialog);
+            }
             return TRUE;
+        case WM_QUERYENDSESSION:
+            // Returned FALSE: the dialog manager answers that it may end.
+            WriteRecoveryNow(dialog);
+            return FALSE;
+        case WM_ENDSESSION:
+            // The process ends when this returns; the copy stays for the next start.
+            if (wparam != FALSE) {
+                WriteRecoveryNow(dialog);
+            }
+            return FALSE;
         case WM_HSCROLL:
             if (!from_user) {
                 return OnScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
             }
             return OnUserScroll(dialog, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+        case kOfferRecovery:
+            return AsOneStep(
+                dialog,
+                [&] {
+                    OfferRecovery(dialog);
+                    return TRUE;
+                },
+                0, true);
         case kOpenStartFiles:
-            return AsOneStep(dialog, [&] {
-                OpenStartFiles(dialog);
-                return TRUE;
-            });
+            return AsOneStep(
+                dialog,
+                [&] {
+                    OpenStartFiles(dialog);
+                    return TRUE;
+                },
+                0, true);
         case WM_DESTROY:
             RemoveShortcuts();
             return FALSE;

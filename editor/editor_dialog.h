@@ -13,6 +13,11 @@ namespace velmark {
 inline constexpr UINT_PTR kStatusTimer = 1;
 inline constexpr UINT kStatusTimerPeriodMs = 1000;
 
+// After a change, the editor writes its recovery copy when this one-shot
+// timer fires: the write stays off the path of a keystroke.
+inline constexpr UINT_PTR kRecoveryTimer = 2;
+inline constexpr UINT kRecoveryDelayMs = 5000;
+
 // The exit question.
 inline constexpr char kExitQuestion[] = "Do you want to exit?";
 inline constexpr char kExitCaption[] = "Quit";
@@ -31,6 +36,12 @@ void OpenAtStart(std::vector<std::string> files);
 // Makes the dialog open the files OpenAtStart named, as one thing the user
 // did (one step of the history); the dialog posts it to itself once it is up.
 inline constexpr UINT kOpenStartFiles = WM_APP + 1;
+
+// Makes the dialog offer the work that editors which ended without saving
+// left behind (a crash, a kill, the end of a session), and take a recovery
+// slot of its own; the dialog posts it to itself before kOpenStartFiles.
+// Accepted, the recovered work is opened and the files named at start are not.
+inline constexpr UINT kOfferRecovery = WM_APP + 2;
 
 // Dialog procedure of the editor dialog. Returns TRUE for WM_INITDIALOG,
 // WM_TIMER and a confirmed exit, FALSE otherwise.

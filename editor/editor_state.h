@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "document/pattern_file.h"
 
 namespace velmark {
-
-inline constexpr int kFileNameSize = 256;  // 255 bytes of path and the NUL
 
 struct EditorState {
     // Written only at dialog creation, by the selection-change step and by
@@ -20,8 +19,10 @@ struct EditorState {
     // Filled only by the copy commands and the paste-from-file commands.
     CommandRecord CommandClipboard;
     Pattern PatternClipboard;  // rows and conditions; a name never travels with it
-    // NUL-terminated ANSI path; empty until a load or save is confirmed.
-    char current_file_name[kFileNameSize];
+    // The file the document belongs to, as the file system spells it
+    // (UTF-8); empty until a load or save succeeds. As long as the system
+    // allows: a name is never cut, so a save never goes to another file.
+    std::string current_file_name;
 };
 
 // The one document and the one state, zero at program start.

@@ -7,9 +7,12 @@
 
 #include "document/pattern_file.h"
 #include "editor/document_status.h"
+#include "editor/edit_history.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "editor/list_views.h"
+#include "editor/step_context.h"
+#include "editor/undo_redo.h"
 #include "fileio/file_ops.h"
 #include "fileio/steady_read.h"
 #include "platform/kernel/safe_write.h"
@@ -82,18 +85,27 @@ std::basic_string<WCHAR> Wide(const std::string& text) {
     return wide;
 }
 
-// The path is shown as the file system holds it (UTF-8), so a folder in any
-// script reads as the user knows it, whatever the code page of the names.
-void ReportFailure(HWND dialog, const char* headline, const char* path, const FileFailure& failure,
-                   const char* consequence) {
-    const std::string text = std::string(headline) + "\n\n" + path + "\n\n" +
-                             DescribeFailure(failure) + "\n\n" + consequence;
-    MessageBoxW(dialog, Wide(text).c_str(), Wide(kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
+}  // namespace
+
+int MessageBoxUtf8(HWND owner, const std::string& text, UINT type) {
+    return MessageBoxW(owner, Wide(text).c_str(), Wide(kProgramTitle).c_str(), type);
 }
 
+// The path is shown as the file system holds it (UTF-8), so a folder in any
+// script reads as the user knows it, whatever the code page of the names.
+void ReportFileFailure(HWND dialog, const char* headline, const char* path,
+                       const FileFailure& failure, const char* consequence) {
+    MessageBoxUtf8(dialog,
+                   std::string(headline) + "\n\n" + path + "\n\n" + DescribeFailure(failure) +
+                       "\n\n" + consequence,
+                   MB_OK | MB_ICONERROR);
+}
+
+namespace {
+
 void ReportLoadFailure(HWND dialog, const char* path, const FileFailure& failure) {
-    ReportFailure(dialog, "The pattern file could not be loaded.", path, failure,
-                  "Nothing has been changed.");
+    ReportFileFailure(dialog, "The pattern file could not be loaded.", path, failure,
+                      "Nothing has been changed.");
 }
 
 // Asked before a save replaces the file last loaded or saved when another
@@ -106,8 +118,7 @@ bool ConfirmReplacingChangedFile(HWND dialog, const char* path) {
                              path +
                              "\n\nDo you want to replace it with the patterns of this editor? "
                              "What the other program wrote will be lost.";
-    return MessageBoxW(dialog, Wide(text).c_str(), Wide(kProgramTitle).c_str(),
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxUtf8(dialog, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool IsFile(const char* path) {
@@ -116,18 +127,59 @@ bool IsFile(const char* path) {
 }
 
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
-    ReportFailure(dialog, "The pattern file could not be saved.", path, failure,
-                  failure.file_changed ? "The file was being written in place and may now be "
-                                         "incomplete: save it again."
-                  : IsFile(path)       ? "A file already at this path has been left as it was."
-                                       : "No file has been written.");
+    ReportFileFailure(dialog, "The pattern file could not be saved.", path, failure,
+                      failure.file_changed ? "The file was being written in place and may now be "
+                                             "incomplete: save it again."
+                      : IsFile(path)       ? "A file already at this path has been left as it was."
+                                           : "No file has been written.");
 }
 
-constexpr FileFailure kPathTooLong{ERROR_FILENAME_EXCED_RANGE,
-                                   "The path is longer than 255 bytes."};
+// 193388 -> "193,388".
+std::string WithThousands(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
 
-bool FitsFileName(const char* path) {
-    return std::strlen(path) < kFileNameSize;
+// A file shorter than the image replaces only the bytes it holds, which a
+// user who picked the wrong file would not see: say so.
+void ReportShortFile(HWND dialog, const char* path, std::size_t size) {
+    const std::string count = WithThousands(size);
+    const std::string text = std::string(path) + "\n\nThis file holds " + count +
+                             (size == 1 ? " byte" : " bytes") + ", fewer than a pattern file's " +
+                             WithThousands(kPatternFileSize) + ". Only the first " + count +
+                             (size == 1 ? " byte" : " bytes") +
+                             " of the patterns have been replaced; the rest are as they were.\n\n"
+                             "Ctrl+Z takes the load back.";
+    MessageBoxUtf8(dialog, text, MB_OK | MB_ICONWARNING);
+}
+
+bool ConfirmLoadOverUnsaved(HWND dialog) {
+    return MessageBoxA(dialog,
+                       "There are changes that have not been saved. Load another file anyway?",
+                       kProgramTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void StoreWholeForm(HWND dialog) {
+    StoreCommandFromForm(dialog);
+    StoreConditionsFromForm(dialog);
+    StoreGuardFromForm(dialog);
+}
+
+// Writes the document to `path` (its own copy: the dialogs' buffer may be
+// reused by a message box) and makes it the document's file.
+void SaveTo(HWND dialog, const std::string& path) {
+    if (ChangedOnDisk(path.c_str()) && !ConfirmReplacingChangedFile(dialog, path.c_str())) {
+        return;
+    }
+    if (const FileResult result = WritePatternFile(path.c_str()); !result.ok) {
+        ReportSaveFailure(dialog, path.c_str(), result.failure);
+        return;
+    }
+    TheEditorState().current_file_name = path;
+    NoteLoadedOrSaved(TheDocument(), path.c_str(), LookAtFile(path.c_str()));
 }
 
 }  // namespace
@@ -186,12 +238,18 @@ FileResult ReadPatternFile(const char* path) {
                                           : nullptr);
     }
     ReplaceFromBytes(TheDocument(), read.bytes.data(), read.bytes.size());
-    return FileResult{};
+    FileResult result;
+    result.size = read.bytes.size();
+    return result;
 }
 
 FileResult WritePatternFile(const char* path) {
     const auto image = ImageBytes(TheDocument());
-    const SafeWriteResult written = WriteFileSafely(path, image.data(), kPatternFileSize);
+    return WriteWholeFileSafely(path, image.data(), kPatternFileSize);
+}
+
+FileResult WriteWholeFileSafely(const char* path, const void* data, std::size_t size) {
+    const SafeWriteResult written = WriteFileSafely(path, data, size);
     if (written.ok) {
         return FileResult{};
     }
@@ -205,51 +263,59 @@ FileResult WritePatternFile(const char* path) {
 //-----------------------------------------------------------------------------
 
 void LoadDocument(HWND dialog) {
+    if (HasUnsavedWork(dialog) && !ConfirmLoadOverUnsaved(dialog)) {
+        return;
+    }
     if (const char* path = ShowOpenDialog(dialog, kOpenFilter)) {
         LoadDocumentFrom(dialog, path);
     }
 }
 
 void LoadDocumentFrom(HWND dialog, const char* path) {
-    if (!FitsFileName(path)) {
-        ReportLoadFailure(dialog, path, kPathTooLong);
-        return;
-    }
     // Looked at before it is read: a change made meanwhile is noticed at the next save.
     const FileOnDisk file_on_disk = LookAtFile(path);
-    if (const FileResult result = ReadPatternFile(path); !result.ok) {
+    // A load into a document nobody has touched is where its history begins:
+    // undo never goes back past the file the user opened.
+    const FormTouches touched = TouchedParts();
+    const bool history_begins =
+        TheEditHistory().UndoCount() == 0 && !touched.command && !touched.conditions;
+    DocumentOrigin replaced = CurrentOrigin();
+    const FileResult result = ReadPatternFile(path);
+    if (!result.ok) {
         ReportLoadFailure(dialog, path, result.failure);
         return;
     }
     NoteLoadedOrSaved(TheDocument(), path, file_on_disk);
-    std::strcpy(TheEditorState().current_file_name, path);
+    TheEditorState().current_file_name = path;
     FillPatternList(dialog);
     FillCommandList(dialog);
     ShowConditionsInForm(dialog);
     ShowGuardInForm(dialog);
+    if (history_begins) {
+        TheEditHistory().Reset(TheDocument());
+    } else {
+        PendingStepContext().origin = std::move(replaced);
+    }
+    if (result.size < kPatternFileSize) {
+        ReportShortFile(dialog, path, result.size);
+    }
 }
 
 void SaveDocument(HWND dialog) {
-    StoreCommandFromForm(dialog);
-    StoreConditionsFromForm(dialog);
-    StoreGuardFromForm(dialog);
-    const char* path = ShowSaveDialog(dialog, kSaveFilter, TheEditorState().current_file_name);
-    if (path == nullptr) {
+    StoreWholeForm(dialog);
+    if (const char* path =
+            ShowSaveDialog(dialog, kSaveFilter, TheEditorState().current_file_name.c_str())) {
+        SaveTo(dialog, path);
+    }
+}
+
+void SaveDocumentToItsFile(HWND dialog) {
+    if (TheEditorState().current_file_name.empty()) {
+        SaveDocument(dialog);
         return;
     }
-    if (!FitsFileName(path)) {
-        ReportSaveFailure(dialog, path, kPathTooLong);
-        return;
-    }
-    if (ChangedOnDisk(path) && !ConfirmReplacingChangedFile(dialog, path)) {
-        return;
-    }
-    std::strcpy(TheEditorState().current_file_name, path);
-    if (const FileResult result = WritePatternFile(path); !result.ok) {
-        ReportSaveFailure(dialog, path, result.failure);
-        return;
-    }
-    NoteLoadedOrSaved(TheDocument(), path, LookAtFile(path));
+    StoreWholeForm(dialog);
+    SaveTo(dialog, TheEditorState().current_file_name);
 }
 
 }  // namespace velmark

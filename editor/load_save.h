@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32.h"
 
@@ -41,7 +42,17 @@ struct FileFailure {
 struct FileResult {
     bool ok = true;
     FileFailure failure;
+    std::size_t size = 0;  // a read: how many bytes the file held
 };
+
+// A message box with the program's title whose `text` is UTF-8, so a path
+// in any script reads as the file system holds it. Returns the answer.
+int MessageBoxUtf8(HWND owner, const std::string& text, UINT type);
+
+// Tells the user in a message box owned by `dialog`: the headline, the path
+// (UTF-8), the reason, and what it means for their files.
+void ReportFileFailure(HWND dialog, const char* headline, const char* path,
+                       const FileFailure& failure, const char* consequence);
 
 // Places the file's bytes over the start of the image; a shorter file
 // replaces only its leading bytes. A file that cannot be opened or read
@@ -53,17 +64,26 @@ FileResult ReadPatternFile(const char* path);
 // a read-only file is refused. On failure the file at `path` is untouched,
 // unless it had to be written in place (failure.file_changed).
 FileResult WritePatternFile(const char* path);
+// The same for any bytes: the exchange files go this way too.
+FileResult WriteWholeFileSafely(const char* path, const void* data, std::size_t size);
 
-// The LOAD and SAVE buttons. A path of more than 255 bytes does not fit
-// current_file_name and is refused with a message, as a cut path would
-// later save to another file. A save over the file last loaded or saved
-// asks first when another program has changed it since (ChangedOnDisk);
-// No leaves the file and current_file_name as they were, and the form's
-// values stay stored, as after a cancelled save dialog.
+// The LOAD and SAVE buttons. LOAD asks first when there are unsaved
+// changes (No, the default, keeps everything as it was). A save over the
+// file last loaded or saved asks first when another program has changed it
+// since (ChangedOnDisk); No leaves the file and current_file_name as they
+// were, and the form's values stay stored, as after a cancelled save
+// dialog. A save that fails leaves current_file_name as it was.
 void LoadDocument(HWND dialog);
 void SaveDocument(HWND dialog);
+// Ctrl+S: the same save, to current_file_name without a dialog; with no
+// file yet, as SAVE.
+void SaveDocumentToItsFile(HWND dialog);
 
-// What LOAD does once the open dialog has been confirmed with `path`.
+// What LOAD does once the open dialog has been confirmed with `path`. A
+// load into an untouched document starts the undo history anew; any other
+// becomes a step that takes the replaced file's name back with its bytes.
+// A file shorter than a pattern file replaces the bytes it holds, and a
+// message says so.
 void LoadDocumentFrom(HWND dialog, const char* path);
 
 }  // namespace velmark

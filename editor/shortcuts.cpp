@@ -43,7 +43,7 @@ int ShortcutCommand(int virtual_key, bool control, bool shift, bool alt) {
         case 'Y':
             return kRedoCommand;
         case 'S':
-            return ids::kSave;
+            return shift ? ids::kSave : kSaveToFileCommand;
         case 'O':
             return ids::kLoad;
         default:

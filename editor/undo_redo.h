@@ -8,6 +8,9 @@
 // lists and the form show the pattern and row where the step was made.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "editor/edit_history.h"
 #include "platform/win32.h"
 
@@ -20,13 +23,24 @@ EditPlace CurrentPlace();
 // document nor the form changes.
 bool FormHoldsUnstoredChanges(HWND dialog);
 
+// True when the document differs from the bytes last loaded or saved, or
+// the form holds values that would change it.
+bool HasUnsavedWork(HWND dialog);
+
+// The image as a save now would write it: the document with the values
+// waiting in the form. Neither the document nor the form changes.
+std::vector<std::byte> ImageWithWaitingValues(HWND dialog);
+
 // Stores the form's touched parts as a step of their own, made at the
 // current place; nothing when there are none.
 void StoreWaitingValues(HWND dialog);
 
 // Ctrl+Z and Ctrl+Y: waiting values are stored first; then the last step
 // is undone, or the next undone step redone, and shown selected. Nothing
-// happens when there is no such step.
+// happens when there is no such step. Undoing a load brings back the file
+// the document belonged to with its bytes; undoing a step that dropped
+// typed values puts them back into their boxes, still unstored, and a
+// further undo or redo takes them away again without storing them.
 void UndoLastChange(HWND dialog);
 void RedoNextChange(HWND dialog);
 

@@ -27,6 +27,9 @@ CPFTOOL="$build/tools/cpftool/cpftool"
 . "$root/tests/e2e/lib.sh"
 
 work=$(mktemp -d)
+# Recovery copies of the editor go here, never among the user's.
+XDG_STATE_HOME="$work/.state"
+export XDG_STATE_HOME
 trap '[ -n "${editor:-}" ] && kill "$editor" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 new_pattern_file sample.cpf

@@ -33,6 +33,9 @@ export SETTLE_SECONDS=${SETTLE_SECONDS:-5}
 readonly MEMCHECK_FAILED=42
 
 work=$(mktemp -d)
+# Recovery copies of the editor go here, never among the user's.
+XDG_STATE_HOME="$work/.state"
+export XDG_STATE_HOME
 trap '[ -z "${editor:-}" ] || kill "$editor" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 

@@ -303,6 +303,11 @@ bool HasMessageFilters();
 // Forgets every hook (tests).
 void RemoveAllHooks();
 void InstallActivationWatch();
+// The end of the process from outside, as the platform tells it a session
+// ends: on SIGTERM or SIGHUP, and when the display destroys one of the
+// program's windows, every top-level window gets WM_ENDSESSION (wParam
+// TRUE) and the process ends right after, as the platform ends it.
+void WatchForSessionEnd();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Activation and focus memory

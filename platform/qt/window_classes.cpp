@@ -67,6 +67,7 @@ void EnsureLayerStarted() {
     InstallDialogKeyFilter();
     InstallActivationWatch();
     InstallFocusMemory();
+    WatchForSessionEnd();
     qAddPostRoutine(ReleaseLayer);
 }
 

@@ -2,6 +2,8 @@
 // editor dialog.
 #include "editor/editing_commands.h"
 
+#include <sys/stat.h>
+
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstddef>
@@ -103,6 +105,42 @@ TEST_F(EditingCommandsTest, CopyToFileReplacesAnExchangeFileWhole) {
               1);
 }
 
+// A copy that cannot be written to its exchange file says so, and leaves
+// the file as it was: another editor's paste gets the last whole copy.
+TEST_F(EditingCommandsTest, CopyToFileThatCannotWriteSaysSoAndKeepsTheFile) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int button;
+        const char* headline;
+    };
+    const Case cases[] = {
+        {"a row", kCommandExchangeFile, ids::kCommandCopyToFile,
+         "The row could not be written to its exchange file."},
+        {"a pattern", kPatternExchangeFile, ids::kPatternCopyToFile,
+         "The pattern could not be written to its exchange file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> earlier(44, 0x11);
+        WriteBytes(c.file, earlier.data(), earlier.size());
+        // No write bit: refused for every user, root included.
+        ASSERT_EQ(chmod(c.file, 0444), 0);
+        MessageBoxSeen seen;
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      FillRandom(PatternAt(0), 9);
+                      AnswerNextMessageBox(IDOK, &seen);
+                      ClickButton(dialog, c.button);
+                  }),
+                  1);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_NE(seen.text.find(c.headline), std::string::npos) << seen.text;
+        EXPECT_NE(seen.text.find(c.file), std::string::npos) << seen.text;
+        EXPECT_EQ(ReadBytes(c.file), earlier);
+        chmod(c.file, 0644);
+    }
+}
+
 // An exchange file of another size: a short one replaces only the leading
 // bytes of the clipboard, a long one fills it and its excess is ignored.
 TEST_F(EditingCommandsTest, PasteFromACommandFileOfAnotherSize) {
@@ -159,7 +197,7 @@ TEST_F(EditingCommandsTest, AnOverlongExchangeFileChangesNothingBeyondItsClipboa
         WriteBytes(c.file, longer.data(), longer.size());
         EXPECT_EQ(RunEditor([&](HWND dialog) {
                       FillRandom(PatternAt(3), 7);
-                      std::strcpy(TheEditorState().current_file_name, "/somewhere/boss.cpf");
+                      TheEditorState().current_file_name = "/somewhere/boss.cpf";
                       ClickListRow(dialog, ids::kPatternList, 3);
                       ClickListRow(dialog, ids::kCommandList, 5);
                       ClickButton(dialog, ids::kPatternCopy);  // both clipboards hold pattern 3
@@ -170,7 +208,10 @@ TEST_F(EditingCommandsTest, AnOverlongExchangeFileChangesNothingBeyondItsClipboa
                       ClickButton(dialog, c.button);
                       const auto* before = reinterpret_cast<const std::uint8_t*>(&state_before);
                       const auto* after = reinterpret_cast<const std::uint8_t*>(&TheEditorState());
-                      for (std::size_t i = 0; i < sizeof(EditorState); ++i) {
+                      // The clipboards, and the file name compared below.
+                      const std::size_t clipboards_end =
+                          offsetof(EditorState, PatternClipboard) + sizeof(Pattern);
+                      for (std::size_t i = 0; i < clipboards_end; ++i) {
                           const bool in_clipboard =
                               i >= c.clipboard_offset && i < c.clipboard_offset + c.clipboard_size;
                           if (in_clipboard) {
@@ -179,7 +220,7 @@ TEST_F(EditingCommandsTest, AnOverlongExchangeFileChangesNothingBeyondItsClipboa
                               ASSERT_EQ(after[i], before[i]) << "state byte " << i;
                           }
                       }
-                      EXPECT_STREQ(TheEditorState().current_file_name, "/somewhere/boss.cpf");
+                      EXPECT_EQ(TheEditorState().current_file_name, "/somewhere/boss.cpf");
                       // Only the row or the pattern pasted into changed.
                       PatternFile expected = document_before;
                       if (c.button == ids::kCommandPasteFromFile)

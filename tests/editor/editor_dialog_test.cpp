@@ -150,5 +150,30 @@ TEST_F(EditorDialogTest, EveryWayOutAsksBeforeClosing) {
     }
 }
 
+// Only Yes ends the editor: an answer of Cancel (Escape or the question's
+// close box on systems that give a Yes/No question one) keeps it open with
+// everything as it was.
+TEST_F(EditorDialogTest, TheExitQuestionEndsTheEditorOnlyOnYes) {
+    std::vector<std::uint8_t> image;
+    bool stayed = false;
+    EXPECT_EQ(RunEditor(
+                  [&](HWND dialog) {
+                      TypeInto(dialog, ids::kRangeMin, "9");
+                      image = ImageOf(TheDocument());
+                      testing::RunInNextModalLoop([](HWND box) { EndDialog(box, IDCANCEL); });
+                      ClickButton(dialog, ids::kClose);
+                      WhenEnabled(dialog, [&, dialog] {
+                          stayed = IsWindow(dialog) != FALSE;
+                          EXPECT_EQ(ControlText(dialog, ids::kRangeMin), "9");
+                          AnswerNextMessageBox(IDYES);
+                          ClickButton(dialog, ids::kClose);
+                      });
+                  },
+                  false),
+              1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(ImageOf(TheDocument()), image);
+}
+
 }  // namespace
 }  // namespace velmark::test

@@ -18,6 +18,7 @@
 #include "dialog_utils/dialog_utils.h"
 #include "editor/editor_dialog.h"
 #include "editor/editor_state.h"
+#include "editor/undo_redo.h"
 #include "resources/control_ids.h"
 
 namespace velmark::test {
@@ -281,6 +282,17 @@ void ChooseInNextFileDialog(const std::string& path, const std::function<void()>
         name_box->setText(QString::fromLocal8Bit(path.c_str()));
         QTest::keyClick(name_box, Qt::Key_Return);
     });
+}
+
+void LoadAsUser(HWND dialog, const std::string& path) {
+    if (HasUnsavedWork(dialog))
+        AnswerNextMessageBox(IDYES);
+    ChooseInNextFileDialog(path);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size < kPatternFileSize)
+        AnswerNextMessageBox(IDOK);
+    ClickButton(dialog, ids::kLoad);
 }
 
 void CancelNextFileDialog() {

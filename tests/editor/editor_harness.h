@@ -113,6 +113,10 @@ void PressEnterInNextMessageBox(MessageBoxSeen* seen);
 void ChooseInNextFileDialog(const std::string& path, const std::function<void()>& once_chosen = {});
 // Cancels the next file dialog.
 void CancelNextFileDialog();
+// Clicks LOAD and opens `path` as a user would: Yes to the question about
+// unsaved changes when there are some, OK to the message about a file
+// shorter than a pattern file when it is one.
+void LoadAsUser(HWND dialog, const std::string& path);
 // Clicks SAVE and returns the path its file dialog starts on; the dialog is
 // cancelled.
 std::string OfferedSavePath(HWND dialog);

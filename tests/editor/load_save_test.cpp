@@ -58,8 +58,7 @@ std::vector<std::uint8_t> RandomImage(unsigned seed, int shown = 0) {
 }
 
 void Load(HWND dialog, const std::string& path) {
-    ChooseInNextFileDialog(path);
-    ClickButton(dialog, ids::kLoad);
+    LoadAsUser(dialog, path);
 }
 
 // Saves to `path`; answers the overwrite question when the file exists.
@@ -101,7 +100,17 @@ TEST_F(LoadSaveTest, ShortFilesReplaceOnlyTheirLeadingBytes) {
     WriteBytes(Path("empty.cpf"), "", 0);
     EXPECT_EQ(RunEditor([&](HWND dialog) {
                   Load(dialog, Path("full.cpf"));
-                  Load(dialog, Path("head.cpf"));
+                  MessageBoxSeen told;
+                  ChooseInNextFileDialog(Path("head.cpf"));
+                  AnswerNextMessageBox(IDOK, &told);
+                  ClickButton(dialog, ids::kLoad);
+                  EXPECT_TRUE(told.shown);
+                  EXPECT_NE(told.text.find(Path("head.cpf")), std::string::npos) << told.text;
+                  EXPECT_NE(told.text.find("This file holds 188 bytes, fewer than a pattern "
+                                           "file's 193,388. Only the first 188 bytes of the "
+                                           "patterns have been replaced"),
+                            std::string::npos)
+                      << told.text;
                   auto expected = first;
                   std::copy(head.begin(), head.begin() + 188, expected.begin());
                   EXPECT_EQ(ImageOf(TheDocument()), expected);
@@ -146,46 +155,63 @@ TEST_F(LoadSaveTest, LoadKeepsThePatternSelectedAndTheClipboards) {
               1);
 }
 
-// What is typed but not stored: a confirmed load drops it, a cancelled one
-// leaves it in the form alone; a save stores it first, confirmed or not.
-TEST_F(LoadSaveTest, TypedValuesAreLostByLoadAndKeptBySave) {
+// What is typed but not stored: LOAD asks first, No keeps it in the form
+// with no file dialog; a confirmed load drops it (for undo to put back), a
+// cancelled one leaves it in the form alone; a save stores it first,
+// confirmed or not.
+TEST_F(LoadSaveTest, TypedValuesAreAskedForByLoadAndKeptBySave) {
     PatternFile* zero = new PatternFile{};
     WriteBytes(Path("zero.cpf"), zero, sizeof *zero);
     delete zero;
+    enum class Dialog { kConfirmed, kCancelled, kNeverShown };
     struct Case {
         const char* name;
         int button;
-        bool confirm;
+        int answer;  // to LOAD's question; 0: none expected
+        Dialog dialog;
         const char* shown_after;
         std::int32_t stored_after;
     };
     const Case cases[] = {
-        {"load", ids::kLoad, true, "0", 0},
-        {"cancelled load", ids::kLoad, false, "1234", 0},
-        {"save", ids::kSave, true, "1234", 1234},
-        {"cancelled save", ids::kSave, false, "1234", 1234},
+        {"load", ids::kLoad, IDYES, Dialog::kConfirmed, "0", 0},
+        {"load refused at the question", ids::kLoad, IDNO, Dialog::kNeverShown, "1234", 0},
+        {"cancelled load", ids::kLoad, IDYES, Dialog::kCancelled, "1234", 0},
+        {"save", ids::kSave, 0, Dialog::kConfirmed, "1234", 1234},
+        {"cancelled save", ids::kSave, 0, Dialog::kCancelled, "1234", 1234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string target = Path(std::string(c.name) + ".cpf");
-        EXPECT_EQ(
-            RunEditor([&](HWND dialog) {
-                ClickListRow(dialog, ids::kPatternList, 2);
-                TypeInto(dialog, ids::kRangeMin, "1234");
-                if (c.confirm) {
-                    ChooseInNextFileDialog(c.button == ids::kLoad ? Path("zero.cpf") : target);
-                } else {
-                    CancelNextFileDialog();
-                }
-                ClickButton(dialog, c.button);
-                EXPECT_EQ(ControlText(dialog, ids::kRangeMin), c.shown_after);
-                EXPECT_EQ(TheDocument().patterns[2].conditions.range_min, c.stored_after);
-            }),
-            1);
-        if (c.button == ids::kSave) {
-            EXPECT_EQ(FileExists(target), c.confirm);
+        bool file_dialog_shown = false;
+        MessageBoxSeen question;
+        EXPECT_EQ(RunEditor([&](HWND dialog) {
+                      ClickListRow(dialog, ids::kPatternList, 2);
+                      TypeInto(dialog, ids::kRangeMin, "1234");
+                      if (c.answer != 0) {
+                          AnswerNextMessageBox(c.answer, &question);
+                      }
+                      if (c.dialog == Dialog::kConfirmed) {
+                          ChooseInNextFileDialog(c.button == ids::kLoad ? Path("zero.cpf") : target,
+                                                 [&] { file_dialog_shown = true; });
+                      } else if (c.dialog == Dialog::kCancelled) {
+                          CancelNextFileDialog();
+                      }  // else a file dialog would wait for the guard and fail the test
+                      ClickButton(dialog, c.button);
+                      EXPECT_EQ(ControlText(dialog, ids::kRangeMin), c.shown_after);
+                      EXPECT_EQ(TheDocument().patterns[2].conditions.range_min, c.stored_after);
+                      EXPECT_EQ(file_dialog_shown, c.dialog == Dialog::kConfirmed);
+                  }),
+                  1);
+        if (c.answer != 0) {
+            EXPECT_TRUE(question.shown);
+            EXPECT_EQ(question.text,
+                      "There are changes that have not been saved. Load another file anyway?");
+            EXPECT_EQ(question.default_button, IDNO);
         }
-        if (c.button == ids::kSave && c.confirm) {
+        if (c.button == ids::kSave) {
+            EXPECT_EQ(FileExists(target), c.dialog == Dialog::kConfirmed);
+        }
+        if (c.button == ids::kSave && c.dialog == Dialog::kConfirmed) {
             PatternFile* saved = new PatternFile{};
             const auto bytes = ReadBytes(target);
             ASSERT_EQ(bytes.size(), kPatternFileSize);
@@ -322,6 +348,11 @@ TEST_F(LoadSaveTest, ASaveThatCannotBeWrittenLeavesTheOldFileAndSaysSo) {
                       }
                       ExpectFailureMessage(seen, dialog, "could not be saved", c.path);
                       EXPECT_NE(seen.text.find(c.consequence), std::string::npos) << seen.text;
+                      // The title still names what the editor holds: no file yet.
+                      EXPECT_EQ(FileName(), "");
+                      char title[256] = {};
+                      GetWindowTextA(dialog, title, sizeof title);
+                      EXPECT_STREQ(title, "Untitled* - Velmark English");
                   }),
                   1);
         EXPECT_EQ(ReadBytes(Path("keep.cpf")), old_content);
@@ -339,12 +370,6 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     longer.push_back(0x5A);
     WriteBytes(Path("long.cpf"), longer.data(), longer.size());
     WriteBytes(Path("locked.cpf"), base.data(), base.size());
-    std::string deep = Path("");
-    while (deep.size() < 260)
-        deep += "/folder-with-a-long-name";
-    std::filesystem::create_directories(deep);
-    const std::string deep_file = deep + "/deep.cpf";
-    WriteBytes(deep_file, base.data(), base.size());
 
     struct Case {
         const char* name;
@@ -369,7 +394,6 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     const Case cases[] = {
         {"longer than a pattern file", Path("long.cpf")},
         {"held open by another", Path("locked.cpf")},
-        {"path longer than 255 bytes", deep_file},
         {"gone after the choice", Path("gone.cpf"), replace("gone.cpf", [](auto&) {})},
         {"a folder after the choice", Path("folder.cpf"),
          replace("folder.cpf", [](const std::string& p) { fs::create_directory(p); }),
@@ -401,6 +425,7 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
                       const auto image = ImageOf(TheDocument());
                       const std::string label = ListRowText(dialog, ids::kCommandList, 3);
 
+                      AnswerNextMessageBox(IDYES);  // load over the unsaved 4321
                       ChooseInNextFileDialog(c.path, c.once_chosen);
                       AnswerNextMessageBox(IDOK, &seen);
                       ClickButton(dialog, ids::kLoad);
@@ -418,28 +443,29 @@ TEST_F(LoadSaveTest, ALoadThatFailsChangesNothingAndSaysSo) {
     }
 }
 
-TEST_F(LoadSaveTest, ASavePathLongerThan255BytesIsRefused) {
+// A path is as long as the system allows: never cut, so a save never goes
+// to another file. (A name past the system's limit is refused as any file
+// that cannot be opened: see the files opened at start.)
+TEST_F(LoadSaveTest, LongPathsLoadAndSaveWhole) {
     std::string deep = Path("");
-    while (deep.size() < 260)
+    while (deep.size() < 1000)
         deep += "/folder-with-a-long-name";
     std::filesystem::create_directories(deep);
     const std::string target = deep + "/out.cpf";
-    MessageBoxSeen seen;
     EXPECT_EQ(RunEditor([&](HWND dialog) {
-                  Save(dialog, Path("first.cpf"));
-                  ChooseInNextFileDialog(target);
-                  AnswerNextMessageBox(IDOK, &seen);
-                  ClickButton(dialog, ids::kSave);
-                  ExpectFailureMessage(seen, dialog, "could not be saved", target);
-                  EXPECT_EQ(FileName(), Path("first.cpf"));
+                  TypeInto(dialog, ids::kParam0, "12");
+                  Save(dialog, target);
+                  EXPECT_EQ(FileName(), target);
+                  EXPECT_EQ(ReadBytes(target), ImageOf(TheDocument()));
+
+                  TypeInto(dialog, ids::kParam0, "13");
+                  Load(dialog, target);
+                  EXPECT_EQ(TheDocument().patterns[0].rows[0].params[0], 12);
+                  EXPECT_EQ(FileName(), target);
               }),
               1);
-    EXPECT_FALSE(FileExists(target));
-    EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
 
-// Names as the file system holds them (UTF-8): the code page of the pattern
-// names (1252 here) has nothing to do with them.
 TEST_F(LoadSaveTest, FoldersAndNamesInAnyScriptLoadAndSave) {
     const auto image = RandomImage(21);
     const std::string saved_name = "caf\xC3\xA9 \xD0\xB8\xD0\xBC\xD1\x8F \xE5\x90\x8D.cpf";

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "platform/win32.h"
 #include "resources/dialog_templates.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Recovery copies of this run, apart from the user's and other runs'.
+    QTemporaryDir state_folder;
+    qputenv("XDG_STATE_HOME", state_folder.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();

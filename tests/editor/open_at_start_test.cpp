@@ -40,7 +40,7 @@ TEST_F(OpenAtStartTest, OneFileOpensAsAConfirmedLoadOfIt) {
     OpenAtStart({Path("start.cpf")});
     EXPECT_EQ(
         RunEditor([&](HWND dialog) {
-            ASSERT_TRUE(PumpUntil([] { return TheEditorState().current_file_name[0]; }));
+            ASSERT_TRUE(PumpUntil([] { return !TheEditorState().current_file_name.empty(); }));
             EXPECT_EQ(ImageOf(TheDocument()), expected);
             EXPECT_EQ(std::string(TheEditorState().current_file_name), Path("start.cpf"));
             // The lists and the form show the new document.
@@ -73,7 +73,7 @@ TEST_F(OpenAtStartTest, AFileThatCannotBeLoadedSaysWhyAndTheEditorStartsEmpty) {
         {Path("missing.cpf"), "cannot find the file"},
         {Path("long.cpf"), "longer than a pattern file"},
         {Path("folder.cpf"), "This is a folder, not a file"},
-        {Path(std::string(300, 'x') + ".cpf"), "longer than 255"},
+        {Path(std::string(300, 'x') + ".cpf"), "The filename or extension is too long."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -110,7 +110,7 @@ TEST_F(OpenAtStartTest, SeveralFilesAreRefusedWithAMessage) {
                   EXPECT_NE(seen.text.find("one pattern file at a time"), std::string::npos)
                       << seen.text;
                   EXPECT_EQ(ImageOf(TheDocument()), ZeroImage());
-                  EXPECT_EQ(TheEditorState().current_file_name[0], '\0');
+                  EXPECT_EQ(TheEditorState().current_file_name, "");
               }),
               1);
 }

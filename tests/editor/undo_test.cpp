@@ -47,8 +47,7 @@ void WriteFixture(const std::string& path, int seed) {
 }
 
 void Load(HWND dialog, const std::string& path) {
-    ChooseInNextFileDialog(path);
-    ClickButton(dialog, ids::kLoad);
+    LoadAsUser(dialog, path);
 }
 
 void GoTo(HWND dialog, EditPlace place) {
@@ -181,9 +180,15 @@ TEST_F(UndoTest, EachKindOfChangeIsUndoneAndRedoneWhereItWasMade) {
              ClickButton(d, ids::kPatternName);
          },
          ids::kPatternList},
-        {"LOAD of another file",
+        {"LOAD of another file, after an edit",
          {14, 2},
-         [](HWND) { WriteFixture("other.cpf", 7); },
+         [](HWND d) {
+             WriteFixture("other.cpf", 7);
+             // An untouched document's load would begin the history anew.
+             GoTo(d, {20, 1});
+             TypeInto(d, ids::kParam1, "5");
+             ClickListRow(d, ids::kCommandList, 2);
+         },
          [](HWND d) { Load(d, "other.cpf"); },
          ids::kParam0},
     };
@@ -254,11 +259,12 @@ TEST_F(UndoTest, TypedButNotStoredIsTheStepThatCtrlZTakesBack) {
     });
 }
 
-// What was typed and not stored is forgotten by a LOAD, in every part of the
+// What was typed and not stored is dropped by a LOAD, in every part of the
 // form: the loaded file is not unsaved, even when it holds values the form
-// cannot show (a flag bit without a box, a trackbar word above 100), and
-// Ctrl+Z takes back the load itself.
-TEST_F(UndoTest, ALoadForgetsWhatWasTypedBeforeIt) {
+// cannot show (a flag bit without a box, a trackbar word above 100). Ctrl+Z
+// takes the load back with the file's name, and puts the typed values back
+// in their boxes, still unstored; Ctrl+Y loads again without storing them.
+TEST_F(UndoTest, UndoingALoadBringsBackTheFileAndWhatWasTyped) {
     WriteFixture(Path("fixture.cpf"), 0);
     PatternFile odd{};
     const auto odd_start = FixtureImage(1);
@@ -275,10 +281,87 @@ TEST_F(UndoTest, ALoadForgetsWhatWasTypedBeforeIt) {
         Load(dialog, Path("odd.cpf"));
         EXPECT_EQ(Title(dialog), "odd.cpf - Velmark English");
         EXPECT_EQ(ImageOf(TheDocument()), odd_image);
+
         Undo(dialog, ids::kPatternList);
         EXPECT_EQ(ImageOf(TheDocument()), loaded);
+        EXPECT_EQ(TheEditorState().current_file_name, Path("fixture.cpf"));
+        EXPECT_EQ(Title(dialog), "fixture.cpf* - Velmark English");
+        EXPECT_EQ(ControlText(dialog, ids::kParam1), "9");
+        EXPECT_EQ(ControlText(dialog, ids::kRangeMin), "9");
+
+        PressShortcut(dialog, ids::kPatternList, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(ImageOf(TheDocument()), odd_image);
+        EXPECT_EQ(Title(dialog), "odd.cpf - Velmark English");
         ExpectShown(dialog, {0, 0});
+
+        // Back again, and saved: the typed values go into the file they were typed for.
+        Undo(dialog, ids::kPatternList);
+        PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
+        auto expected = loaded;
+        PatternFile typed{};
+        ReplaceFromBytes(typed, expected.data(), expected.size());
+        typed.patterns[0].rows[0].params[1] = 9;
+        typed.patterns[0].conditions.range_min = 9;
+        EXPECT_EQ(ReadBytes(Path("fixture.cpf")), ImageOf(typed));
+        EXPECT_EQ(ReadBytes(Path("odd.cpf")), odd_image);
+        EXPECT_EQ(Title(dialog), "fixture.cpf - Velmark English");
     });
+}
+
+// The history begins at a load into a document nobody has touched: Ctrl+Z
+// never goes back past the file the user opened to the empty document.
+TEST_F(UndoTest, UndoStopsAtTheFileOpened) {
+    WriteFixture(Path("boss.cpf"), 2);
+    WriteFixture(Path("next.cpf"), 5);
+    RunEditor([&](HWND dialog) {
+        Load(dialog, Path("boss.cpf"));
+        TypeInto(dialog, ids::kRangeMin, "5");
+        Undo(dialog, ids::kRangeMin);
+        Undo(dialog, ids::kRangeMin);
+        Undo(dialog, ids::kRangeMin);
+        EXPECT_EQ(ImageOf(TheDocument()), FixtureImage(2));
+        EXPECT_EQ(Title(dialog), "boss.cpf - Velmark English");
+
+        // Loaded again with nothing done since: a new beginning.
+        Load(dialog, Path("next.cpf"));
+        Undo(dialog, ids::kParam0);
+        EXPECT_EQ(ImageOf(TheDocument()), FixtureImage(5));
+        EXPECT_EQ(Title(dialog), "next.cpf - Velmark English");
+    });
+}
+
+// Insert, paste and delete show the form anew without storing it: what was
+// typed goes with their step, and Ctrl+Z puts it back unstored.
+TEST_F(UndoTest, UndoingARowCommandPutsBackWhatItDroppedFromTheForm) {
+    const int buttons[] = {ids::kCommandInsert, ids::kCommandPaste, ids::kCommandDelete,
+                           ids::kPatternInsert, ids::kPatternPaste};
+    for (const int button : buttons) {
+        SCOPED_TRACE(button);
+        TheEditorState() = EditorState{};
+        WriteFixture(Path("fixture.cpf"), 0);
+        RunEditor([&](HWND dialog) {
+            Load(dialog, Path("fixture.cpf"));
+            GoTo(dialog, {3, 4});
+            ClickButton(dialog, ids::kCommandCopy);
+            ClickButton(dialog, ids::kPatternCopy);
+            GoTo(dialog, {3, 6});
+            const auto before = ImageOf(TheDocument());
+            TypeInto(dialog, ids::kParam0, "4242");
+            SetCheck(dialog, ids::kFlagEnd, true);
+            ClickButton(dialog, button);
+
+            Undo(dialog, ids::kParam1);
+            EXPECT_EQ(ImageOf(TheDocument()), before);
+            EXPECT_EQ(ControlText(dialog, ids::kParam0), "4242");
+            EXPECT_TRUE(IsChecked(dialog, ids::kFlagEnd));
+            EXPECT_EQ(Title(dialog), "fixture.cpf* - Velmark English");
+
+            // Stored where they were typed, as before the command.
+            ClickListRow(dialog, ids::kCommandList, 0);
+            EXPECT_EQ(TheDocument().patterns[3].rows[6].params[0], 4242);
+            EXPECT_NE(TheDocument().patterns[3].rows[6].flags & FLAG_END, 0u);
+        });
+    }
 }
 
 // The title is a window text, in the ANSI code page; the file's name is
@@ -297,7 +380,8 @@ TEST(WindowTitleTest, NamesTheFileInTheCodePageOfWindowTexts) {
         {"1251", "/home/u/\xD0\x9F/\xD0\xB1\xD0\xBE\xD0\xB9.cpf", false,
          "\xE1\xEE\xE9.cpf - Velmark English"},
         {"1252", "/home/u/\xD0\xB1\xD0\xBE\xD0\xB9 1.cpf", false, "??? 1.cpf - Velmark English"},
-        {"1252", "", true, "Velmark English"},
+        {"1252", "", true, "Untitled* - Velmark English"},
+        {"1252", "", false, "Velmark English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -323,7 +407,7 @@ TEST_F(UndoTest, UnsavedChangesShowInTheTitleAndTheExitQuestion) {
     const Step steps[] = {
         {"at start", [](HWND) {}, "Velmark English", false},
         {"an edit before any file", [](HWND d) { TypeInto(d, ids::kRangeMax, "8"); },
-         "Velmark English", true},
+         "Untitled* - Velmark English", true},
         {"loaded", [&](HWND d) { Load(d, Path("fixture.cpf")); }, "fixture.cpf - Velmark English",
          false},
         {"a number typed, not stored", [](HWND d) { TypeInto(d, ids::kRangeMin, "9"); },
@@ -337,7 +421,8 @@ TEST_F(UndoTest, UnsavedChangesShowInTheTitleAndTheExitQuestion) {
         {"saved under another name",
          [&](HWND d) {
              ChooseInNextFileDialog(Path("saved.cpf"));
-             PressShortcut(d, ids::kPatternList, Qt::Key_S, Qt::ControlModifier);
+             PressShortcut(d, ids::kPatternList, Qt::Key_S,
+                           Qt::ControlModifier | Qt::ShiftModifier);
          },
          "saved.cpf - Velmark English", false},
         {"undone after the save", [](HWND d) { Undo(d, ids::kPatternList); },
@@ -436,8 +521,7 @@ TEST_F(UndoTest, SavingOverAFileChangedOnDiskAsksFirst) {
                 other.change(path);
                 const auto theirs = ReadBytes(path);
                 MessageBoxSeen asked;
-                ChooseInNextFileDialog(path);
-                AnswerNextMessageBox(IDYES);  // the file dialog: replace it?
+                // Ctrl+S saves to the file without a dialog, but asks first.
                 AnswerNextMessageBox(IDNO, &asked);
                 PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
                 EXPECT_TRUE(asked.shown);
@@ -459,20 +543,39 @@ TEST_F(UndoTest, SavingOverAFileChangedOnDiskAsksFirst) {
     }
 }
 
-// Ctrl+O and Ctrl+S open the same file dialogs as LOAD and SAVE, from any control.
-TEST_F(UndoTest, CtrlOLoadsAndCtrlSSaves) {
+// From any control: Ctrl+O opens the file dialog as LOAD does, Ctrl+S saves
+// to the document's file without one, Ctrl+Shift+S asks where as SAVE does.
+TEST_F(UndoTest, CtrlOLoadsCtrlSSavesToItsFileAndCtrlShiftSAsksWhere) {
     WriteFixture(Path("fixture.cpf"), 4);
     RunEditor([&](HWND dialog) {
         ChooseInNextFileDialog(Path("fixture.cpf"));
         PressShortcut(dialog, ids::kRangeMax, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(ImageOf(TheDocument()), FixtureImage(4));
-        EXPECT_EQ(std::string(TheEditorState().current_file_name), Path("fixture.cpf"));
+        EXPECT_EQ(TheEditorState().current_file_name, Path("fixture.cpf"));
 
         TypeInto(dialog, ids::kParam0, "-300");
-        ChooseInNextFileDialog(Path("copy.cpf"));
         PressShortcut(dialog, ids::kCommandList, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(TheDocument().patterns[0].rows[0].params[0], -300);
+        EXPECT_EQ(ReadBytes(Path("fixture.cpf")), ImageOf(TheDocument()));
+        EXPECT_EQ(Title(dialog), "fixture.cpf - Velmark English");
+
+        TypeInto(dialog, ids::kParam0, "-301");
+        ChooseInNextFileDialog(Path("copy.cpf"));
+        PressShortcut(dialog, ids::kParam1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(ReadBytes(Path("copy.cpf")), ImageOf(TheDocument()));
+        EXPECT_EQ(TheDocument().patterns[0].rows[0].params[0], -301);
+        EXPECT_EQ(Title(dialog), "copy.cpf - Velmark English");
+    });
+}
+
+// A document never loaded or saved: Ctrl+S asks where, as SAVE does.
+TEST_F(UndoTest, CtrlSWithoutAFileAsksWhere) {
+    RunEditor([&](HWND dialog) {
+        TypeInto(dialog, ids::kParam0, "7");
+        ChooseInNextFileDialog(Path("new.cpf"));
+        PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(Path("new.cpf")), ImageOf(TheDocument()));
+        EXPECT_EQ(TheDocument().patterns[0].rows[0].params[0], 7);
     });
 }
 
