@@ -151,8 +151,7 @@ void ReportShortFile(HWND dialog, const char* path, std::size_t size) {
                              (size == 1 ? " byte" : " bytes") + ", fewer than a pattern file's " +
                              WithThousands(kPatternFileSize) + ". Only the first " + count +
                              (size == 1 ? " byte" : " bytes") +
-                             " of the patterns have been replaced; the rest are as they were.\n\n"
-                             "Ctrl+Z takes the load back.";
+                             " of the patterns have been replaced; the rest are as they were.";
     MessageBoxUtf8(dialog, text, MB_OK | MB_ICONWARNING);
 }
 

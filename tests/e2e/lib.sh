@@ -18,7 +18,10 @@ enter_work_folder() {
     ids+="\${$name:-} "
   done
   work=$(mktemp -d)
-  trap "for p in $ids; do kill \"\$p\" 2>/dev/null || true; done; rm -rf \"\$work\"" EXIT
+  # The editors' recovery copies go here, never among the user's.
+  XDG_STATE_HOME=$(mktemp -d)
+  export XDG_STATE_HOME
+  trap "for p in $ids; do kill \"\$p\" 2>/dev/null || true; done; rm -rf \"\$work\" \"\$XDG_STATE_HOME\"" EXIT
   cd "$work"
 }
 
@@ -106,6 +109,12 @@ wait_until() {
     [ $SECONDS -lt $deadline ] || fail "$what: not within ${WAIT_SECONDS}s"
     sleep 0.05
   done
+}
+
+# title_is WID TITLE: waits until the window bears exactly that title.
+title_is() {
+  wait_until "title \"$2\" (it is \"$(xdotool getwindowname "$1" 2>/dev/null)\")" \
+    test "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2"
 }
 
 # editor_geometry WID: sets ED_X ED_Y ED_W ED_H (client area, root coordinates).

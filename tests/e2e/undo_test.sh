@@ -2,8 +2,9 @@
 # Two editors on one file, by key presses: Ctrl+O loads, the titles name the
 # file and mark unsaved changes, Enter, Enter with an unsaved edit keeps the
 # editor, Ctrl+Z and Ctrl+Y from the number box undo and redo its typing,
-# and when the second editor has saved the file, the first one's Ctrl+S asks
-# before replacing it: No keeps the second one's bytes, Yes writes its own.
+# Ctrl+S saves to the file loaded with no dialog, and when the second editor
+# has saved the file, the first one's Ctrl+S asks before replacing it: No
+# keeps the second one's bytes, Yes writes its own.
 # Usage (inside an X server): undo_test.sh VELMARK CPFTOOL
 set -euo pipefail
 VELMARK=$1
@@ -16,12 +17,6 @@ new_pattern_file in.cpf
 poke in.cpf 0 '\x32'
 cp in.cpf in.orig
 
-# title_is WID TITLE: waits until the window bears exactly that title.
-title_is() {
-  wait_until "title \"$2\" (it is \"$(xdotool getwindowname "$1" 2>/dev/null)\")" \
-    test "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2"
-}
-
 # open_with_ctrl_o PID WID: Ctrl+O, the open dialog, in.cpf.
 open_with_ctrl_o() {
   xdotool windowfocus --sync "$2" 2>/dev/null || true
@@ -30,18 +25,11 @@ open_with_ctrl_o() {
   title_is "$2" "in.cpf - Velmark English"
 }
 
-# save_with_ctrl_s PID WID: Ctrl+S, the save dialog on the name offered,
-# and Yes to its question whether to replace the file.
+# save_with_ctrl_s WID: Ctrl+S, which saves to the file the editor holds
+# without a dialog.
 save_with_ctrl_s() {
-  local dialog
-  xdotool windowfocus --sync "$2" 2>/dev/null || true
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
   keys ctrl+s
-  dialog=$(wait_window "$1" "Save As")
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  sleep "${SETTLE_SECONDS:-0.5}"
-  keys Return
-  answer_yes "$(wait_new_window "$1" "Save As" "$dialog")"
-  wait_window_gone "$dialog"
 }
 
 "$VELMARK" &
@@ -81,7 +69,7 @@ click_rect 240 65 25 12                   # params[1]
 replace_text 77
 click_du 20 35                            # the pattern list stores the row
 title_is "$second_wid" "in.cpf* - Velmark English"
-save_with_ctrl_s "$second" "$second_wid"
+save_with_ctrl_s "$second_wid"
 title_is "$second_wid" "in.cpf - Velmark English"
 quit_editor "$second" "$second_wid"       # nothing unsaved: Enter is Yes
 second=""
@@ -91,7 +79,7 @@ expect_diff in.orig theirs.cpf "pattern 0 row 0 params[1]: 0 -> 77"
 # The first editor's save notices: No keeps the second one's file.
 editor_geometry "$first_wid"
 known=$(windows_of "$first" "Velmark English")
-save_with_ctrl_s "$first" "$first_wid"
+save_with_ctrl_s "$first_wid"
 box=$(wait_new_window "$first" "Velmark English" "$known")
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 keys Return                               # No, the default
@@ -100,7 +88,7 @@ cmp -s in.cpf theirs.cpf || fail "No did not keep the file the second editor sav
 title_is "$first_wid" "in.cpf* - Velmark English"
 
 # Asked again, Yes (its letter) writes the first editor's document.
-save_with_ctrl_s "$first" "$first_wid"
+save_with_ctrl_s "$first_wid"
 box=$(wait_new_window "$first" "Velmark English" "$known")
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 keys y
