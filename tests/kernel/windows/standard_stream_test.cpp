@@ -98,7 +98,7 @@ TEST(WindowsStandardStream, PipesAndFilesGetTheBytesUnchanged) {
             StandardStreamWriter writer(write_end);
             EXPECT_FALSE(writer.console());
             for (const auto& piece : Cuts(cut_at_end).back())
-                EXPECT_TRUE(writer.Write(piece));
+                EXPECT_TRUE(writer.Write(piece)) << GetLastError();
         }
         CloseHandle(write_end);
         if (to_pipe) {
