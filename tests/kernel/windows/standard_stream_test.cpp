@@ -69,16 +69,6 @@ TEST(WindowsStandardStream, ACharacterCutOffAtTheEndShowsAsAReplacement) {
     EXPECT_EQ(screen.Rows(1), (std::vector<std::wstring>{L"ab\uFFFD"}));
 }
 
-// What a pipe or a file received.
-std::string ReadPipe(HANDLE pipe) {
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    return bytes;
-}
-
 TEST(WindowsStandardStream, PipesAndFilesGetTheBytesUnchanged) {
     wintest::TempFolder folder;
     const std::string file_path = folder / "out.txt";
@@ -102,7 +92,7 @@ TEST(WindowsStandardStream, PipesAndFilesGetTheBytesUnchanged) {
         }
         CloseHandle(write_end);
         if (to_pipe) {
-            EXPECT_EQ(ReadPipe(read_end), cut_at_end);
+            EXPECT_EQ(wintest::ReadToEnd(read_end), cut_at_end);
             CloseHandle(read_end);
         } else {
             EXPECT_EQ(wintest::ReadBack(file_path), cut_at_end);

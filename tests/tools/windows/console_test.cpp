@@ -104,11 +104,7 @@ TEST_F(CpftoolConsole, APipeGetsUtf8Bytes) {
         SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
         EXPECT_EQ(RunCpftool(c.arguments, folder_.path(), write_end), c.status);
         CloseHandle(write_end);
-        std::string bytes;
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            bytes.append(buffer, got);
+        const std::string bytes = wintest::ReadToEnd(read_end);
         CloseHandle(read_end);
         EXPECT_EQ(bytes.substr(0, c.piped.size()), c.piped);
     }
