@@ -198,4 +198,15 @@ done
 if [ "$failed" = 0 ]; then
   echo "cpftool.exe and cpftool agree on ${#names[@]} kinds of file name"
 fi
+
+# Help: /? as Windows programs are asked, and the code page said as this
+# system gives it, not by variables Windows users do not have.
+wine "$windows" --help >"$work/help.out" 2>&1 || true
+wine "$windows" '/?' >"$work/slash-help.out" 2>&1 || true
+grep -q "else the system's ANSI code page" "$work/help.out" ||
+  { echo "FAIL cpftool.exe --help does not say the code page is the system's"; failed=1; }
+! grep -q "LC_ALL" "$work/help.out" ||
+  { echo "FAIL cpftool.exe --help names the locale's variables"; failed=1; }
+cmp -s "$work/help.out" "$work/slash-help.out" ||
+  { echo "FAIL cpftool.exe /? is not --help"; failed=1; }
 exit "$failed"
