@@ -32,6 +32,11 @@ std::string AcceptedCodePageList();
 // AcceptedCodePageList spells it. An empty value names none and is refused.
 std::optional<std::string> ForcedCodePageProblem();
 
+// Where the code page comes from when VELMARK_ANSI_CODEPAGE is unset, as a
+// help text ends "... VELMARK_ANSI_CODEPAGE, else <this>.": the locale's
+// variables on Linux, the system's setting on Windows.
+const char* SystemCodePageOrigin();
+
 // The code page chosen by the environment; read once, then cached. An
 // unaccepted VELMARK_ANSI_CODEPAGE is ignored here: callers refuse to run
 // with one at start-up (ForcedCodePageProblem).

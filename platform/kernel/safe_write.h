@@ -31,11 +31,12 @@
 // reported.
 //
 // That is the POSIX implementation (platform/kernel/posix). On Windows
-// (platform/kernel/windows) `path` is UTF-8; the bytes always go into a new
-// file beside the target, which is flushed and then put in the target's
-// place in one rename with write-through, keeping the old file's
-// attributes. A file with the read-only attribute is refused; a device or
-// pipe is never replaced. Every failure leaves the old file as it was.
+// (platform/kernel/windows) `path` is UTF-8, of up to the system's 32,767
+// characters; the bytes always go into a new file beside the target, which
+// is flushed and then put in the target's place in one rename with
+// write-through, keeping the old file's attributes. A file with the
+// read-only attribute is refused; a device or pipe is never replaced. Every
+// failure leaves the old file as it was.
 #pragma once
 
 #include <cstddef>

@@ -243,14 +243,23 @@ TEST_F(CpftoolBinary, DiffAndCheckExitLikeDiff) {
 }
 
 TEST_F(CpftoolBinary, HelpForTheToolAndEachCommand) {
-    for (const std::string args :
-         {"--help", "dump --help", "build --help", "diff --help", "check --help", "merge --help"}) {
+    for (const std::string args : {"--help", "dump --help", "build --help", "diff --help",
+                                   "check --help", "merge --help", "'/?'", "dump '/?'"}) {
         SCOPED_TRACE(args);
         const RunResult run = Run(args);
         EXPECT_EQ(run.status, kExitOk);
         EXPECT_NE(run.out.find("Usage: cpftool"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Exit status: 0 "), std::string::npos) << run.out;
     }
+    EXPECT_EQ(Run("'/?'").out, Run("--help").out);
+    EXPECT_EQ(Run("dump '/?'").out, Run("dump --help").out);
+    // After "--" it is a file's name again.
+    const RunResult named = Run("check -- '/?'");
+    EXPECT_EQ(named.status, kExitFailure);
+    EXPECT_NE(named.err.find("cannot open /?"), std::string::npos) << named.err;
+    // Where the code page comes from on this system.
+    EXPECT_NE(Run("--help").out.find("else the locale (LC_ALL, LC_CTYPE, LANG), else 1252."),
+              std::string::npos);
     const RunResult version = Run("--version");
     EXPECT_EQ(version.status, kExitOk);
     EXPECT_EQ(version.out, "cpftool " VELMARK_TEST_VERSION "\n");

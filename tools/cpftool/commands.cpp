@@ -9,6 +9,7 @@
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/input_output.h"
+#include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/merge.h"
 
@@ -68,13 +69,19 @@ void ReportRefusal(const std::string& path, const JsonFault& fault, std::ostream
         << (fault.path.empty() ? "" : fault.path + ": ") << fault.message << '\n';
 }
 
+// The JSON text of `path` in UTF-8, whatever encoding JsonTextAsUtf8 reads
+// it in.
 std::optional<std::string> LoadJsonText(const std::string& path, std::ostream& err) {
-    auto text = ReadInput(path, kMaxJsonSize, "no pattern file's JSON is that large");
-    if (!text) {
-        err << kPrefix << text.error() << '\n';
+    auto bytes = ReadInput(path, kMaxJsonSize, "no pattern file's JSON is that large");
+    if (!bytes) {
+        err << kPrefix << bytes.error() << '\n';
         return std::nullopt;
     }
-    return std::move(*text);
+    JsonFault fault;
+    auto text = JsonTextAsUtf8(std::move(*bytes), fault);
+    if (!text)
+        ReportRefusal(path, fault, err);
+    return text;
 }
 
 // Standard input can be read once: two inputs cannot both come from it.

@@ -126,30 +126,20 @@ Result<void> WriteOutputFile(const std::string& path, std::string_view data) {
 }
 
 //-----------------------------------------------------------------------------
-// Standard output
+// Standard streams
 //-----------------------------------------------------------------------------
 
-StandardOutput::Buffer::Buffer() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+StandardStream::Buffer::Buffer(DWORD which) : writer_(GetStdHandle(which)) {
     setp(bytes_, bytes_ + sizeof bytes_);
 }
 
-bool StandardOutput::Buffer::Drain() {
-    const char* next = pbase();
-    while (next < pptr()) {
-        DWORD written = 0;
-        const auto count = static_cast<DWORD>(pptr() - next);
-        if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE ||
-            !WriteFile(handle_, next, count, &written, nullptr) || written == 0) {
-            setp(bytes_, bytes_ + sizeof bytes_);
-            return false;
-        }
-        next += written;
-    }
+bool StandardStream::Buffer::Drain() {
+    const bool written = writer_.Write(std::string_view(pbase(), pptr() - pbase()));
     setp(bytes_, bytes_ + sizeof bytes_);
-    return true;
+    return written;
 }
 
-StandardOutput::Buffer::int_type StandardOutput::Buffer::overflow(int_type c) {
+StandardStream::Buffer::int_type StandardStream::Buffer::overflow(int_type c) {
     if (!Drain())
         return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -159,15 +149,15 @@ StandardOutput::Buffer::int_type StandardOutput::Buffer::overflow(int_type c) {
     return traits_type::not_eof(c);
 }
 
-int StandardOutput::Buffer::sync() {
+int StandardStream::Buffer::sync() {
     return Drain() ? 0 : -1;
 }
 
-StandardOutput::StandardOutput() : std::ostream(nullptr) {
+StandardStream::StandardStream(DWORD which) : std::ostream(nullptr), buffer_(which) {
     rdbuf(&buffer_);
 }
 
-StandardOutput::~StandardOutput() {
+StandardStream::~StandardStream() {
     flush();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/standard_stream.h"
 #include "platform/win32.h"
 #include "tools/cpftool/result.h"
 
@@ -44,18 +45,19 @@ bool SameFile(const std::string& input, const std::string& output);
 // it. The failure names the file and the reason.
 Result<void> WriteOutputFile(const std::string& path, std::string_view data);
 
-// Standard output as a stream whose bytes go out unchanged on every system
-// (no line ends translated), through the platform's standard handle. A
-// failed write sets badbit.
-class StandardOutput : public std::ostream {
+// A standard stream (STD_OUTPUT_HANDLE or STD_ERROR_HANDLE) as an ostream,
+// through the platform's StandardStreamWriter: a file or pipe gets the
+// bytes unchanged on every system (no line ends translated), a Windows
+// console gets them as text. A failed write sets badbit.
+class StandardStream : public std::ostream {
   public:
-    StandardOutput();
-    ~StandardOutput() override;
+    explicit StandardStream(DWORD which);
+    ~StandardStream() override;
 
   private:
     class Buffer : public std::streambuf {
       public:
-        Buffer();
+        explicit Buffer(DWORD which);
 
       protected:
         int_type overflow(int_type c) override;
@@ -64,7 +66,7 @@ class StandardOutput : public std::ostream {
       private:
         bool Drain();
 
-        HANDLE handle_;
+        StandardStreamWriter writer_;
         char bytes_[1 << 16];
     };
 

@@ -2,12 +2,13 @@
 // pattern files field by field, check one for values the editor would change,
 // merge two lines of changes to one file.
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "document/pattern_file.h"
 #include "platform/kernel/code_pages.h"
+#include "platform/kernel/program_arguments.h"
 #include "tools/cpftool/commands.h"
 #include "tools/cpftool/input_output.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kExitStatusHelp =
     "merge conflicts, 2 trouble.\n"
     "A file named - is standard input or output.\n"
     "Names are read and written in the ANSI code page: VELMARK_ANSI_CODEPAGE (for example 932),\n"
-    "else the locale (LC_ALL, LC_CTYPE, LANG), else 1252.";
+    "else ";
 constexpr const char* kDumpFooter =
     "Exit status: 0 written, 2 trouble. A file of any size but 193,388 bytes is refused.\n"
     "The JSON format, with every key and an example of an edit: docs/json-format.md.";
@@ -45,14 +46,26 @@ std::string CommandList(const CLI::App& app) {
 }
 
 // CLI11 would call an unknown first word an unexpected argument.
-bool IsUnknownCommand(const CLI::App& app, int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-')
+bool IsUnknownCommand(const CLI::App& app, const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2 || arguments[1].starts_with('-'))
         return false;
     for (const CLI::App* command : app.get_subcommands({})) {
-        if (command->check_name(argv[1]))
+        if (command->check_name(arguments[1]))
             return false;
     }
     return true;
+}
+
+// The arguments as the program reads them: in UTF-8 on every system, and
+// "/?", how Windows programs are asked for help, as --help. No file can be
+// named so on Windows; on Linux, where one could, "./?" still names it.
+std::vector<std::string> ReadArguments(int argc, char** argv) {
+    std::vector<std::string> arguments = velmark::ProgramArguments(argc, argv);
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i] == "/?")
+            arguments[i] = "--help";
+    }
+    return arguments;
 }
 
 CLI::Option* AddPatternOption(CLI::App* command, std::optional<int>& pattern, const char* what) {
@@ -63,9 +76,15 @@ CLI::Option* AddPatternOption(CLI::App* command, std::optional<int>& pattern, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = ReadArguments(argc, argv);
+    // Text to a console shows as characters, whatever its code page.
+    StandardStream out(STD_OUTPUT_HANDLE);
+    StandardStream err(STD_ERROR_HANDLE);
+    err.setf(std::ios::unitbuf);
+
     CLI::App app{"Pattern files as JSON and back, byte for byte; compare and check them."};
     app.name("cpftool");
-    app.footer(kExitStatusHelp);
+    app.footer(std::string(kExitStatusHelp) + velmark::SystemCodePageOrigin() + ".");
     app.require_subcommand(1);
     app.set_version_flag("--version", "cpftool " VELMARK_VERSION);
 
@@ -126,49 +145,48 @@ int main(int argc, char** argv) {
 
     CLI::App* help = app.add_subcommand("help", "Say what the commands are.");
 
-    if (IsUnknownCommand(app, argc, argv)) {
-        std::cerr << "cpftool: unknown command \"" << argv[1] << "\"; the commands are "
-                  << CommandList(app) << '\n';
+    if (IsUnknownCommand(app, arguments)) {
+        err << "cpftool: unknown command \"" << arguments[1] << "\"; the commands are "
+            << CommandList(app) << '\n';
         return kExitFailure;
     }
     try {
-        app.parse(argc, argv);
+        std::vector<const char*> words;
+        for (const std::string& argument : arguments)
+            words.push_back(argument.c_str());
+        app.parse(static_cast<int>(words.size()), words.data());
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
+        const int status = app.exit(error, out, err);
         if (status == 0)
             return kExitOk;
         if (app.get_subcommands().empty())
-            std::cerr << "The commands are " << CommandList(app) << ".\n";
+            err << "The commands are " << CommandList(app) << ".\n";
         return kExitFailure;
     }
     if (help->parsed()) {
         // app.help() would describe the command just parsed, "help" itself.
-        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
-                                                    CLI::AppFormatMode::Normal);
+        out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
         return kExitOk;
     }
     // Names would be read or written in a code page nobody chose.
     if (const auto problem = velmark::ForcedCodePageProblem()) {
-        std::cerr << "cpftool: " << *problem << '\n';
+        err << "cpftool: " << *problem << '\n';
         return kExitFailure;
     }
 
-    // Pattern files and JSON go out byte for byte, with no line ends
-    // translated on any system.
-    StandardOutput out;
     try {
         if (dump->parsed())
-            return RunDump(dump_request, out, std::cerr);
+            return RunDump(dump_request, out, err);
         if (build->parsed())
-            return RunBuild(build_request, out, std::cerr);
+            return RunBuild(build_request, out, err);
         if (merge->parsed())
-            return RunMerge(merge_request, out, std::cerr);
+            return RunMerge(merge_request, out, err);
         if (diff->parsed())
-            return RunDiff(first, second, force, out, std::cerr);
-        return RunCheck(first, force, out, std::cerr);
+            return RunDiff(first, second, force, out, err);
+        return RunCheck(first, force, out, err);
     } catch (const std::bad_alloc&) {
         // Inputs are bounded, but a small machine may still run short.
-        std::cerr << "cpftool: out of memory\n";
+        err << "cpftool: out of memory\n";
         return kExitFailure;
     }
 }

@@ -1,4 +1,6 @@
 // The locale's code page and the iconv converters.
+#include "platform/kernel/code_pages.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -117,3 +119,11 @@ Encoding EncodeWithSystem(std::string_view utf8, int code_page, std::string& out
 }
 
 }  // namespace velmark::kernel
+
+namespace velmark {
+
+const char* SystemCodePageOrigin() {
+    return "the locale (LC_ALL, LC_CTYPE, LANG), else 1252";
+}
+
+}  // namespace velmark

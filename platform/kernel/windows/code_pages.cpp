@@ -1,4 +1,6 @@
 // The system's ANSI code page and its converters.
+#include "platform/kernel/code_pages.h"
+
 #include "platform/kernel/system_code_pages.h"
 #include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
@@ -75,3 +77,11 @@ Encoding EncodeWithSystem(std::string_view utf8, int code_page, std::string& out
 }
 
 }  // namespace velmark::kernel
+
+namespace velmark {
+
+const char* SystemCodePageOrigin() {
+    return "the system's ANSI code page (its language for non-Unicode programs)";
+}
+
+}  // namespace velmark

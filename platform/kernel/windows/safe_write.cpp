@@ -110,12 +110,13 @@ bool OpenDeviceOrPipe(const std::wstring& path, DWORD access, Handle& h) {
 
 // A name beside `target` that nothing has: the target's name with a
 // random ending, so that it stays in the same folder and on the same volume.
+// The ending may take a path near the length limit past it.
 std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random) {
     static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring name = target + L".";
     for (int i = 0; i < 8; ++i)
         name += kLetters[random() % 36];
-    return name + L".tmp";
+    return kernel::ExtendedLengthPath(name + L".tmp");
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
                                 SpecialFiles special) {
     if (path == nullptr || *path == '\0')
         return Failed(ERROR_PATH_NOT_FOUND, "No file name was given.");
-    const auto target = kernel::WideFromUtf8(path);
+    const auto target = kernel::WidePathFromUtf8(path);
     if (!target)
         return FailedNow();
 

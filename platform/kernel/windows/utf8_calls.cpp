@@ -60,10 +60,44 @@ std::optional<std::wstring> WideResult(Call call) {
 
 }  // namespace
 
+namespace {
+
+// \\?\ and \\.\ paths go to the system as they are written.
+bool NamesItsForm(std::wstring_view path) {
+    return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' &&
+           (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
+}  // namespace
+
+std::wstring ExtendedLengthPath(std::wstring path) {
+    if (NamesItsForm(path))
+        return path;
+    // The limit counts the full path, which a relative one gets from the
+    // current directory.
+    const auto full = WideResult([&](wchar_t* out, DWORD units) {
+        return ::GetFullPathNameW(path.c_str(), units, out, nullptr);
+    });
+    if (!full || full->size() < MAX_PATH)
+        return path;
+    if (NamesItsForm(*full))
+        return *full;
+    if (full->size() >= 2 && (*full)[0] == L'\\' && (*full)[1] == L'\\')
+        return L"\\\\?\\UNC\\" + full->substr(2);
+    return L"\\\\?\\" + *full;
+}
+
+std::optional<std::wstring> WidePathFromUtf8(std::string_view utf8) {
+    auto wide = WideFromUtf8(utf8);
+    if (!wide || wide->empty())
+        return wide;
+    return ExtendedLengthPath(std::move(*wide));
+}
+
 HANDLE WINAPI CreateFileUtf8(LPCSTR name, DWORD access, DWORD share_mode,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE template_file) {
-    const auto wide = WideFromUtf8(name ? name : "");
+    const auto wide = WidePathFromUtf8(name ? name : "");
     if (!wide)
         return INVALID_HANDLE_VALUE;
     return ::CreateFileW(wide->c_str(), access, share_mode, security, disposition, flags,
@@ -71,27 +105,27 @@ HANDLE WINAPI CreateFileUtf8(LPCSTR name, DWORD access, DWORD share_mode,
 }
 
 DWORD WINAPI GetFileAttributesUtf8(LPCSTR name) {
-    const auto wide = WideFromUtf8(name ? name : "");
+    const auto wide = WidePathFromUtf8(name ? name : "");
     return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL WINAPI GetFileAttributesExUtf8(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
-    const auto wide = WideFromUtf8(name ? name : "");
+    const auto wide = WidePathFromUtf8(name ? name : "");
     return wide ? ::GetFileAttributesExW(wide->c_str(), level, information) : FALSE;
 }
 
 BOOL WINAPI DeleteFileUtf8(LPCSTR name) {
-    const auto wide = WideFromUtf8(name ? name : "");
+    const auto wide = WidePathFromUtf8(name ? name : "");
     return wide ? ::DeleteFileW(wide->c_str()) : FALSE;
 }
 
 BOOL WINAPI MoveFileExUtf8(LPCSTR existing, LPCSTR replacement, DWORD flags) {
-    const auto from = WideFromUtf8(existing ? existing : "");
+    const auto from = WidePathFromUtf8(existing ? existing : "");
     if (!from)
         return FALSE;
     if (replacement == nullptr)
         return ::MoveFileExW(from->c_str(), nullptr, flags);
-    const auto to = WideFromUtf8(replacement);
+    const auto to = WidePathFromUtf8(replacement);
     return to ? ::MoveFileExW(from->c_str(), to->c_str(), flags) : FALSE;
 }
 

@@ -57,12 +57,17 @@ std::optional<std::string> ReadBack(const std::string& path) {
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
+    std::string bytes = ReadToEnd(file);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::string ReadToEnd(HANDLE handle) {
     std::string bytes;
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    while (ReadFile(handle, chunk, sizeof chunk, &got, nullptr) && got > 0)
         bytes.append(chunk, got);
-    CloseHandle(file);
     return bytes;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+
 namespace velmark::wintest {
 
 class TempFolder {
@@ -27,6 +29,8 @@ class TempFolder {
 void WriteFixture(const std::string& path, const std::string& bytes);
 // The file's bytes, or nothing when it can't be read.
 std::optional<std::string> ReadBack(const std::string& path);
+// What `handle` (a file or a pipe's read end) gives until its end.
+std::string ReadToEnd(HANDLE handle);
 // The names of the folder's entries, sorted (UTF-8).
 std::vector<std::string> Entries(const std::string& folder);
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fileio/whole_file.h"
+#include "platform/kernel/safe_write.h"
 #include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 #include "tests/kernel/windows/folder.h"
@@ -67,6 +69,86 @@ TEST(WindowsUtf8Paths, TextThatIsNotUtf8NamesNoFile) {
     EXPECT_EQ(CreateFileA("bad\xFF\xFEname", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}
+
+TEST(WindowsUtf8Paths, LongPathsTakeTheFormWithoutALimit) {
+    wchar_t current[MAX_PATH * 4];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, current);
+    ASSERT_GT(length, 0u);
+    std::wstring here(current, length);
+    if (here.back() != L'\\')
+        here += L'\\';
+    const std::wstring folder(250, L'\u0434');  // д
+    struct Case {
+        const char* what;
+        std::wstring path;
+        std::wstring form;
+    };
+    const Case cases[] = {
+        {"short, relative", L"a.cpf", L"a.cpf"},
+        {"short, absolute", L"C:\\a\\b.cpf", L"C:\\a\\b.cpf"},
+        {"a device", L"NUL", L"NUL"},
+        {"the form already", L"\\\\?\\C:\\" + folder + L"\\" + folder,
+         L"\\\\?\\C:\\" + folder + L"\\" + folder},
+        {"a device by its form", L"\\\\.\\pipe\\" + folder + folder,
+         L"\\\\.\\pipe\\" + folder + folder},
+        {"long, relative", folder + L"\\" + folder + L".cpf",
+         L"\\\\?\\" + here + folder + L"\\" + folder + L".cpf"},
+        {"long, with slashes and dots", L"C:/x/../" + folder + L"/./" + folder,
+         L"\\\\?\\C:\\" + folder + L"\\" + folder},
+        {"long, on a share", L"\\\\server\\share\\" + folder + L"\\" + folder,
+         L"\\\\?\\UNC\\server\\share\\" + folder + L"\\" + folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kernel::ExtendedLengthPath(c.path), c.form);
+    }
+}
+
+// Windows users count characters, and a path may have 32,767 of them.
+TEST(WindowsUtf8Paths, FilesPastTheOldLimitOpenAndSave) {
+    wintest::TempFolder folder;
+    const std::string name(60, 'n');
+    std::string path = folder.path();
+    std::vector<std::string> folders;
+    for (int depth = 0; depth < 6; ++depth) {
+        path += "\\Папка " + std::to_string(depth) + " " + name;
+        folders.push_back(path);
+        ASSERT_TRUE(CreateDirectoryW(kernel::WidePathFromUtf8(path)->c_str(), nullptr))
+            << GetLastError();
+    }
+    const std::string file = path + "\\データ.cpf";
+    ASSERT_GT(kernel::WideFromUtf8(file)->size(), 400u);
+
+    const std::string bytes = "pattern bytes";
+    ASSERT_TRUE(WriteFileSafely(file.c_str(), bytes.data(), bytes.size()).ok);
+    ASSERT_TRUE(WriteFileSafely(file.c_str(), bytes.data(), 7).ok);
+    const HANDLE opened = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(opened, INVALID_HANDLE_VALUE) << GetLastError();
+    char got[32] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(opened, got, sizeof got, &read, nullptr));
+    CloseHandle(opened);
+    EXPECT_EQ(std::string(got, read), "pattern");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    // Nothing but the file is left beside it.
+    std::vector<std::string> entries;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileW((*kernel::WidePathFromUtf8(path) + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        const std::wstring entry = found.cFileName;
+        if (entry != L"." && entry != L"..")
+            entries.push_back(kernel::Utf8FromWide(entry));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(entries, std::vector<std::string>{"データ.cpf"});
+
+    EXPECT_TRUE(DeleteFileA(file.c_str()));
+    for (auto at = folders.rbegin(); at != folders.rend(); ++at)
+        EXPECT_TRUE(RemoveDirectoryW(kernel::WidePathFromUtf8(*at)->c_str()));
 }
 
 }  // namespace
