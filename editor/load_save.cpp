@@ -136,11 +136,15 @@ void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure
 
 // 193388 -> "193,388".
 std::string WithThousands(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
     }
-    return digits;
+    return grouped;
 }
 
 // A file shorter than the image replaces only the bytes it holds, which a
