@@ -102,6 +102,52 @@ TEST_F(EditorDialogTest, ControlsWithoutAHandlerLeaveTheDocumentAlone) {
               1);
 }
 
+// The wheel turns only the control that has the keyboard. Over a combo box
+// or a trackbar that the pointer only crosses on its way to the command
+// list it changes neither the control, nor the document, nor the row; once
+// the control has the keyboard it moves by one, and the document follows.
+TEST_F(EditorDialogTest, WheelTurnsOnlyTheControlThatHasTheKeyboard) {
+    struct Case {
+        const char* name;
+        int control;
+        int (*read)(HWND dialog, int id);
+        int turned;  // from 0, one notch towards the user
+    };
+    const Case cases[] = {
+        {"Type", ids::kTypeCombo, ComboSelection, 1},
+        {"D-Pad Input", ids::kDpadCombo, ComboSelection, 1},
+        {"Gauge Status", ids::kGaugeStatusCombo, ComboSelection, 1},
+        {"Weight", ids::kWeightTrackbar, TrackbarPosition, 1},
+        {"Frequency", ids::kFrequencyTrackbar, TrackbarPosition, 1},
+    };
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  ClickListRow(dialog, ids::kPatternList, 2);
+                  for (const Case& c : cases) {
+                      SCOPED_TRACE(c.name);
+                      ClickListRow(dialog, ids::kCommandList, 3);
+                      const auto before = ImageOf(TheDocument());
+                      ASSERT_EQ(c.read(dialog, c.control), 0);
+                      TurnWheelOver(dialog, c.control, -1);
+                      TurnWheelOver(dialog, c.control, 1);
+                      TurnWheelOver(dialog, c.control, -1);
+                      EXPECT_EQ(c.read(dialog, c.control), 0);
+                      EXPECT_EQ(ImageOf(TheDocument()), before);
+                      EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 3);
+                      EXPECT_EQ(TheEditorState().current_row, 3);
+
+                      SetFocus(GetDlgItem(dialog, c.control));
+                      TurnWheelOver(dialog, c.control, -1);
+                      EXPECT_EQ(c.read(dialog, c.control), c.turned);
+                      EXPECT_NE(ImageOf(TheDocument()), before);
+                      EXPECT_EQ(TheEditorState().current_row, 3);
+                      // Back to 0 for the next case, by the same wheel.
+                      TurnWheelOver(dialog, c.control, 1);
+                      EXPECT_EQ(c.read(dialog, c.control), 0);
+                  }
+              }),
+              1);
+}
+
 // Escape, the close box, Enter in an edit box and "Close" all ask the same
 // question; "No" leaves the editor open and the document as it was, "Yes"
 // ends it without saving.
