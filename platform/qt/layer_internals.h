@@ -181,6 +181,9 @@ void RegisterComboBoxClass();
 void RegisterTrackbarClass();
 // A trackbar's thumb in its widget's coordinates; empty for another window.
 QRect TrackbarThumbRect(HWND hwnd);
+// An edit's text as it shows it: cut with an ellipsis where it does not
+// fit and the box lacks the keyboard; empty for another window.
+QString EditShownText(HWND hwnd);
 void RegisterDialogClass();
 // Starts the layer once, on the first call that needs it: registers the
 // predefined control classes and installs the dialog keys, the activation

@@ -23,6 +23,10 @@ QRect TrackbarThumb(HWND trackbar) {
     return win::TrackbarThumbRect(trackbar);
 }
 
+std::string EditShownText(HWND edit) {
+    return win::EditShownText(edit).toStdString();
+}
+
 void TurnWheelOver(HWND hwnd, int notches) {
     QWidget* widget = WidgetOf(hwnd);
     if (!widget)
