@@ -251,6 +251,7 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
             });
         case WM_DESTROY:
             RemoveShortcuts();
+            ReleaseEditorForm(dialog);
             return FALSE;
         default:
             return FALSE;

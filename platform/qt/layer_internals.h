@@ -69,6 +69,9 @@ struct Window {
     std::unique_ptr<DialogState> dialog;  // set for windows the dialog manager made
     // The widget inside this top-level window that had the keyboard last.
     QPointer<QWidget> last_focus;
+    // The name a screen reader says for it, as the program gave it through
+    // the annotation service; null when the platform names it.
+    QString annotated_name;
     // A top-level window of no area: the display can show no such window, so
     // it stays off the screen (and out of the desktop's window list).
     bool off_screen = false;

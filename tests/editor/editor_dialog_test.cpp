@@ -2,11 +2,14 @@
 // acts, and the exit question.
 #include "editor/editor_dialog.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include "bytes.h"
+#include "editor/accessible_names.h"
 #include "editor/editor_state.h"
 #include "editor_harness.h"
 #include "resources/control_ids.h"
@@ -143,6 +146,26 @@ TEST_F(EditorDialogTest, WheelTurnsOnlyTheControlThatHasTheKeyboard) {
                       // Back to 0 for the next case, by the same wheel.
                       TurnWheelOver(dialog, c.control, 1);
                       EXPECT_EQ(c.read(dialog, c.control), 0);
+                  }
+              }),
+              1);
+}
+
+// Opened, the dialog gives each control the name the editor chose for it,
+// where a screen reader asks for it; a button keeps its caption.
+TEST_F(EditorDialogTest, ControlsGoByTheEditorsNamesAndKeepTheirCaptions) {
+    EXPECT_EQ(RunEditor([](HWND dialog) {
+                  for (const ControlName& named : EditorControlNames()) {
+                      SCOPED_TRACE(named.name);
+                      QAccessibleInterface* accessible =
+                          QAccessible::queryAccessibleInterface(Control(dialog, named.control));
+                      ASSERT_NE(accessible, nullptr);
+                      EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), named.name);
+                  }
+                  for (const int button : {ids::kCommandCopy, ids::kPatternCopy}) {
+                      EXPECT_EQ(ControlText(dialog, button), "Copy");
+                      EXPECT_EQ(static_cast<QAbstractButton*>(Control(dialog, button))->text(),
+                                QStringLiteral("Copy"));
                   }
               }),
               1);
