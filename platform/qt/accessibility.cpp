@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -196,10 +197,12 @@ class GroupBoxInterface : public QAccessibleWidget {
 // Qt's own interface of a control, with its container as its parent.
 class ControlInterface : public QAccessibleInterface {
   public:
-    explicit ControlInterface(QAccessibleInterface* own) : own_(own) {}
+    explicit ControlInterface(QAccessibleInterface* own) : own_(own), object_(own->object()) {}
 
-    bool isValid() const override { return own_->isValid(); }
-    QObject* object() const override { return own_->object(); }
+    bool isValid() const override { return object_ && own_->isValid(); }
+    // Asked once more as Qt's cache is emptied at exit, which may have
+    // deleted Qt's own interface first: answered without it.
+    QObject* object() const override { return object_; }
     QWindow* window() const override { return own_->window(); }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override {
@@ -231,6 +234,7 @@ class ControlInterface : public QAccessibleInterface {
   private:
     // Held by Qt's cache of interfaces, which keeps it until the end.
     QAccessibleInterface* own_;
+    QPointer<QObject> object_;
 };
 
 // The widget whose own interface Qt is making: the layer's factory stands
@@ -356,22 +360,35 @@ void InstallAccessibleInterfaces() {
     (void)installed;
 }
 
+namespace {
+
+// Control `index` of `dialog` gets the name the platform finds for it,
+// unless it names itself or the program named it.
+void GiveFoundName(const Window& dialog, std::size_t index) {
+    const Window* control = Find(dialog.children[index]);
+    if (!control || !control->widget || NamedByOwnText(*control) ||
+        !control->annotated_name.isNull())
+        return;
+    QString name = LabelBefore(dialog, index);
+    if (name.isEmpty())
+        name = PlaceName(dialog);
+    if (control->widget->accessibleName() != name)
+        control->widget->setAccessibleName(name);
+}
+
+bool IsNamed(const Window* dialog) {
+    return dialog && dialog->widget && dialog->widget->property(kNamedProperty).toBool();
+}
+
+}  // namespace
+
 void NameControls(HWND dialog) {
     Window* w = Find(dialog);
     if (!w || !w->widget)
         return;
     w->widget->setProperty(kNamedProperty, true);
-    for (std::size_t i = 0; i < w->children.size(); ++i) {
-        const Window* control = Find(w->children[i]);
-        if (!control || !control->widget || NamedByOwnText(*control) ||
-            !control->annotated_name.isNull())
-            continue;
-        QString name = LabelBefore(*w, i);
-        if (name.isEmpty())
-            name = PlaceName(*w);
-        if (control->widget->accessibleName() != name)
-            control->widget->setAccessibleName(name);
-    }
+    for (std::size_t i = 0; i < w->children.size(); ++i)
+        GiveFoundName(*w, i);
 }
 
 void NameControlsAgain(HWND hwnd) {
@@ -379,8 +396,7 @@ void NameControlsAgain(HWND hwnd) {
     if (!w || !w->widget)
         return;
     const HWND dialog = IsChild(*w) ? w->parent : hwnd;
-    const Window* d = Find(dialog);
-    if (d && d->widget && d->widget->property(kNamedProperty).toBool())
+    if (IsNamed(Find(dialog)))
         NameControls(dialog);
 }
 
@@ -438,7 +454,14 @@ class AccPropServices final : public IAccPropServices {
         w->annotated_name = QString();
         if (w->widget)
             w->widget->setAccessibleName(QString());
-        NameControlsAgain(hwnd);
+        // Back to the name the platform finds for this control alone.
+        const Window* dialog = IsChild(*w) ? Find(w->parent) : nullptr;
+        if (IsNamed(dialog)) {
+            const auto& children = dialog->children;
+            const auto at = std::find(children.begin(), children.end(), hwnd);
+            if (at != children.end())
+                GiveFoundName(*dialog, static_cast<std::size_t>(at - children.begin()));
+        }
         return S_OK;
     }
 };
