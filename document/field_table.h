@@ -1,7 +1,7 @@
 // Every stored field of a pattern file, described once: where it lies in its
 // container (the whole file, one command row, one block of operating
 // conditions), how wide and whether signed, what kind of value it is, its
-// JSON key, its choice table and the dialog label it goes by. The editor
+// JSON key, its choice table and the name its control goes by. The editor
 // binds controls to these fields; cpftool dumps, builds, checks, diffs and
 // merges by walking the same tables. Adding or correcting a field is one
 // edit here; the static_asserts below hold the tables to the structures of
@@ -49,14 +49,18 @@ struct FieldDesc {
     int count;                 // values side by side (params); 1 otherwise
     const ChoiceTable* table;  // kChoice only
     bool reserved;             // sits in the container's "reserved" object, omitted when zero
-    const char* label;         // the dialog's label of its control; "" when it has none
+    // The name its control goes by, for a screen reader always and on screen
+    // where the dialog has a label for it; "" for a field with no control of
+    // its own. Value i of a field of several values is "<label> <i + 1>".
+    // Unique among every field and flag of the tables below.
+    const char* label;
 };
 
 // One bit of the flag word.
 struct FlagDesc {
     std::uint32_t mask;
     const char* name;   // the bit's name, in JSON
-    const char* label;  // its check box's caption
+    const char* label;  // its check box's caption, and its name for a screen reader
 };
 
 //-----------------------------------------------------------------------------
@@ -116,7 +120,7 @@ constexpr FieldDesc ReservedWord(const char* key, int word) {
 }  // namespace field_table
 
 inline constexpr FieldDesc kFileFields[] = {
-    VELMARK_FIELD(PatternFile, guard_percent, FieldKind::kSlider, nullptr, "Guard %:"),
+    VELMARK_FIELD(PatternFile, guard_percent, FieldKind::kSlider, nullptr, "Guard %"),
     field_table::ReservedBytes("4", offsetof(PatternFile, reserved_4),
                                sizeof(PatternFile::reserved_4)),
 };
@@ -124,9 +128,9 @@ inline constexpr FieldDesc kFileFields[] = {
 inline constexpr FieldDesc kRowFields[] = {
     VELMARK_FIELD(CommandRecord, type, FieldKind::kChoice, kTypeTable, "Type"),
     VELMARK_FIELD(CommandRecord, dpad, FieldKind::kChoice, kDpadTable, "D-Pad Input"),
-    VELMARK_FIELD(CommandRecord, params, FieldKind::kNumber, nullptr, ""),
+    VELMARK_FIELD(CommandRecord, params, FieldKind::kNumber, nullptr, "Parameter"),
     VELMARK_FIELD(CommandRecord, flags, FieldKind::kFlags, nullptr, ""),
-    VELMARK_FIELD(CommandRecord, extra_value, FieldKind::kNumber, nullptr, "Extra Command Flags"),
+    VELMARK_FIELD(CommandRecord, extra_value, FieldKind::kNumber, nullptr, "Extra Command Value"),
     field_table::ReservedBytes("1", offsetof(CommandRecord, reserved_1),
                                sizeof(CommandRecord::reserved_1)),
     field_table::ReservedBytes("22", offsetof(CommandRecord, reserved_22),
@@ -143,20 +147,20 @@ inline constexpr FieldDesc kConditionFields[] = {
     VELMARK_WORD(range_min, FieldKind::kNumber, nullptr, "Range Min"),
     VELMARK_WORD(range_max, FieldKind::kNumber, nullptr, "Range Max"),
     VELMARK_WORD(y_axis_ref, FieldKind::kCheck, nullptr, "Y-Axis Ref."),
-    VELMARK_WORD(y_min, FieldKind::kNumber, nullptr, "Y-Axis Ref. Min"),
-    VELMARK_WORD(y_max, FieldKind::kNumber, nullptr, "Y-Axis Ref. Max"),
+    VELMARK_WORD(y_min, FieldKind::kNumber, nullptr, "Y-Axis Min"),
+    VELMARK_WORD(y_max, FieldKind::kNumber, nullptr, "Y-Axis Max"),
     VELMARK_WORD(frequency, FieldKind::kSlider, nullptr, "Frequency"),
     VELMARK_WORD(comflg_use, FieldKind::kCheck, nullptr, "COMFLG Use"),
-    VELMARK_WORD(comflg_value, FieldKind::kNumber, nullptr, "COMFLG Use"),
-    VELMARK_WORD(my_status, FieldKind::kChoice, kStatusTable, "My Status:"),
+    VELMARK_WORD(comflg_value, FieldKind::kNumber, nullptr, "COMFLG Value"),
+    VELMARK_WORD(my_status, FieldKind::kChoice, kStatusTable, "My Status"),
     VELMARK_WORD(opp_status_1, FieldKind::kChoice, kStatusTable, "Opp. Status 1"),
     VELMARK_WORD(opp_status_2, FieldKind::kChoice, kOpponentStatus2Table, "Opp. Status 2"),
     VELMARK_WORD(attack_judgement, FieldKind::kCheck, nullptr, "Attack Judgement Occurance"),
     VELMARK_WORD(animation_type, FieldKind::kCheck, nullptr, "Animation Type"),
-    VELMARK_WORD(animation_ani, FieldKind::kNumber, nullptr, "Ani:"),
-    VELMARK_WORD(animation_pat, FieldKind::kNumber, nullptr, "Pat:"),
+    VELMARK_WORD(animation_ani, FieldKind::kNumber, nullptr, "Ani"),
+    VELMARK_WORD(animation_pat, FieldKind::kNumber, nullptr, "Pat"),
     field_table::ReservedWord("15", 15),
-    VELMARK_WORD(my_health, FieldKind::kChoice, kHealthTable, "My Health:"),
+    VELMARK_WORD(my_health, FieldKind::kChoice, kHealthTable, "My Health"),
     VELMARK_WORD(opponent_in_hitstun, FieldKind::kCheck, nullptr, "Opponent in Hitstun"),
     VELMARK_WORD(action_type, FieldKind::kChoice, kActionTypeTable, "Action Type"),
     VELMARK_WORD(no_retry_frames, FieldKind::kNumber, nullptr, "Frames to not retry on failure"),
@@ -165,7 +169,7 @@ inline constexpr FieldDesc kConditionFields[] = {
     field_table::ReservedWord("22", 22),
     field_table::ReservedWord("23", 23),
     field_table::ReservedWord("24", 24),
-    VELMARK_WORD(weight, FieldKind::kSlider, nullptr, "Weight: "),
+    VELMARK_WORD(weight, FieldKind::kSlider, nullptr, "Weight"),
     field_table::ReservedWord("26", 26),
     field_table::ReservedWord("27", 27),
     field_table::ReservedWord("28", 28),
@@ -252,6 +256,29 @@ constexpr bool ReservedKeyedByOffset(const FieldDesc (&fields)[N]) {
     return true;
 }
 
+// No two controls go by one name: every label of a field or a flag differs
+// from every other ("" aside).
+constexpr bool LabelsAreDistinct() {
+    std::string_view labels[std::size(kFileFields) + std::size(kRowFields) +
+                            std::size(kConditionFields) + std::size(kFlagFields)] = {};
+    std::size_t n = 0;
+    for (const FieldDesc& f : kFileFields)
+        labels[n++] = f.label;
+    for (const FieldDesc& f : kRowFields)
+        labels[n++] = f.label;
+    for (const FieldDesc& f : kConditionFields)
+        labels[n++] = f.label;
+    for (const FlagDesc& f : kFlagFields)
+        labels[n++] = f.label;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (!labels[i].empty() && labels[i] == labels[j])
+                return false;
+        }
+    }
+    return true;
+}
+
 constexpr bool FlagsAreTheKnownBits() {
     std::uint32_t all = 0;
     for (const FlagDesc& flag : kFlagFields) {
@@ -278,6 +305,8 @@ static_assert(field_table::ReservedKeyedByOffset(kFileFields) &&
               "a reserved area is keyed by its byte offset");
 static_assert(field_table::FlagsAreTheKnownBits(),
               "the flag table must name each of the seven known bits once");
+static_assert(field_table::LabelsAreDistinct(),
+              "two fields or flags go by one label, so a screen reader could not tell them apart");
 static_assert(kRowFields[2].count == kParamCount && kRowFields[2].size == 2 &&
                   kRowFields[2].is_signed,
               "params: ten signed 16-bit values");
@@ -291,6 +320,15 @@ namespace field_table {
 // compile error there.
 struct NoSuchField {};
 }  // namespace field_table
+
+// The index in kFileFields of the field with this JSON key.
+consteval int FileField(std::string_view key) {
+    for (std::size_t i = 0; i < std::size(kFileFields); ++i) {
+        if (key == kFileFields[i].key)
+            return static_cast<int>(i);
+    }
+    throw field_table::NoSuchField{};
+}
 
 // The index in kRowFields of the field with this JSON key.
 consteval int RowField(std::string_view key) {

@@ -380,6 +380,7 @@ INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
                 0, true);
         case WM_DESTROY:
             RemoveShortcuts();
+            ReleaseEditorForm(dialog);
             return FALSE;
         default:
             return FALSE;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/labels.h"
+#include "editor/accessible_names.h"
 #include "editor/editor_state.h"
 #include "editor/form_binding.h"
 #include "resources/control_ids.h"
@@ -102,6 +103,11 @@ void InitEditorForm(HWND dialog) {
     ShowConditionsInForm(dialog);
     ShowGuardInForm(dialog);
     ShowStatusLabel(dialog);
+    NameEditorControls(dialog);
+}
+
+void ReleaseEditorForm(HWND dialog) {
+    ForgetEditorControlNames(dialog);
 }
 
 }  // namespace velmark

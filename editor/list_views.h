@@ -31,7 +31,10 @@ void ShowStatusLabel(HWND dialog);
 
 // Clears the document, fills the choice combo boxes and both lists, gives
 // the trackbars their ranges and shows pattern 0, row 0, the guard and the
-// status label.
+// status label; names the controls for screen readers.
 void InitEditorForm(HWND dialog);
+// Undoes what InitEditorForm set up beyond the dialog's own windows; when the
+// dialog is being destroyed.
+void ReleaseEditorForm(HWND dialog);
 
 }  // namespace velmark

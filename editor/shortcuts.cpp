@@ -1,5 +1,6 @@
 #include "editor/shortcuts.h"
 
+#include "editor/wheel_filter.h"
 #include "resources/control_ids.h"
 
 namespace velmark {
@@ -18,6 +19,9 @@ bool InEditor(HWND hwnd) {
 
 LRESULT CALLBACK ShortcutFilter(int code, WPARAM wparam, LPARAM lparam) {
     const auto* msg = reinterpret_cast<const MSG*>(lparam);
+    if (code == MSGF_DIALOGBOX && msg != nullptr && IsStrayWheel(*msg, g_dialog)) {
+        return TRUE;
+    }
     if (code == MSGF_DIALOGBOX && msg != nullptr && msg->message == WM_KEYDOWN &&
         InEditor(msg->hwnd)) {
         const int command = ShortcutCommand(static_cast<int>(msg->wParam), IsDown(VK_CONTROL),

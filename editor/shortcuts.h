@@ -7,7 +7,9 @@
 // message-filter hook (WH_MSGFILTER), which sees each message of the
 // dialog's loop before the dialog manager and the focused control do. A
 // caught key is taken from the control (an edit box would undo its own
-// typing) and posted to the dialog as a command.
+// typing) and posted to the dialog as a command. The same filter takes
+// away a turn of the wheel that a control without the keyboard would take
+// (editor/wheel_filter.h).
 #pragma once
 
 #include "platform/win32.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/win32.h"
 
@@ -28,6 +29,14 @@ void RunInNextModalLoop(std::function<void(HWND modal)> action);
 // Where a trackbar's thumb stands, in its widget's coordinates, as the
 // trackbar itself hit-tests a press; empty for another window.
 QRect TrackbarThumb(HWND trackbar);
+// An edit box's text as the box shows it now: its whole text, or, where that
+// does not fit and the box lacks the keyboard, its start and an ellipsis.
+// Empty for another window.
+std::string EditShownText(HWND edit);
+// Turns the mouse wheel by `notches` (positive: away from the user) with the
+// pointer over the window's centre, as the window system delivers it: to the
+// widget under the pointer, whatever has the keyboard.
+void TurnWheelOver(HWND hwnd, int notches);
 // The Qt file dialog behind the handle a file dialog's modal loop gets, or
 // nullptr.
 QFileDialog* FileDialogOf(HWND modal);

@@ -23,6 +23,7 @@
 //   [SECTION] Functions: windows and messages
 //   [SECTION] Functions: dialogs and controls
 //   [SECTION] Functions: kernel
+//   [SECTION] Accessibility: naming a control without changing its template
 //   [SECTION] Program entry
 #pragma once
 
@@ -284,6 +285,9 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+// A turn of the wheel: to the window with the keyboard or, where the user
+// lets the wheel scroll what the pointer is over, to the window under it.
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 inline constexpr UINT WM_PALETTECHANGED = 0x0311;
@@ -786,6 +790,90 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR module_name);
 DWORD WINAPI GetCurrentProcessId();
 DWORD WINAPI GetCurrentThreadId();
+
+//-----------------------------------------------------------------------------
+// [SECTION] Accessibility: naming a control without changing its template
+//-----------------------------------------------------------------------------
+
+// The platform's way is Active Accessibility's annotation service, a COM
+// object; this layer has that one object and only the calls the editor
+// makes. A name given this way is what a screen reader says for the control
+// instead of the name the platform finds for it (its text, or the label
+// before it in the template); the control's own text stays as it is.
+
+using HRESULT = LONG;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
+inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
+constexpr bool SUCCEEDED(HRESULT result) {
+    return result >= 0;
+}
+constexpr bool FAILED(HRESULT result) {
+    return result < 0;
+}
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+using IID = GUID;
+using CLSID = GUID;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
+// A property of an accessible element: its name, its value, its role...
+using MSAAPROPID = GUID;
+
+inline constexpr CLSID CLSID_AccPropServices = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+inline constexpr IID IID_IAccPropServices = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+inline constexpr MSAAPROPID PROPID_ACC_NAME = {
+    0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
+// The element a window is to a screen reader: its client area, itself.
+inline constexpr LONG OBJID_CLIENT = -4;
+inline constexpr LONG CHILDID_SELF = 0;
+
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+
+struct IUnknown {
+    virtual ULONG Release() = 0;
+
+  protected:
+    ~IUnknown() = default;
+};
+using LPUNKNOWN = IUnknown*;
+
+struct IAccPropServices : IUnknown {
+    // Gives the element (`hwnd`, OBJID_CLIENT, CHILDID_SELF) the string
+    // property `property`; only PROPID_ACC_NAME is supported (E_INVALIDARG
+    // for any other property or element, or a window that is gone).
+    virtual HRESULT SetHwndPropStr(HWND hwnd, DWORD object_id, DWORD child_id, MSAAPROPID property,
+                                   LPCWSTR text) = 0;
+    // Takes the listed properties back: the element is named as before.
+    virtual HRESULT ClearHwndProps(HWND hwnd, DWORD object_id, DWORD child_id,
+                                   const MSAAPROPID* properties, int count) = 0;
+
+  protected:
+    ~IAccPropServices() = default;
+};
+
+// S_OK, or S_FALSE when the thread had it already; each success is undone
+// by one CoUninitialize.
+HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD flags);
+void WINAPI CoUninitialize();
+// Only CLSID_AccPropServices as IID_IAccPropServices, on a thread that
+// initialised COM (else CO_E_NOTINITIALIZED); REGDB_E_CLASSNOTREG or
+// E_NOINTERFACE for anything else, with *object null. The caller
+// releases what it is given.
+HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN outer, DWORD context,
+                                REFIID interface_id, LPVOID* object);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Program entry

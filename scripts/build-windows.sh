@@ -29,7 +29,7 @@ velmark="$build/shell/velmark.exe"
 cpftool="$build/tools/cpftool/cpftool.exe"
 
 # Only DLLs that every Windows has: nothing to ship beside the programs.
-system_dlls='^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|msvcrt|ws2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|oleacc|msvcrt|ws2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
 for program in "$velmark" "$cpftool"; do
   [ -f "$program" ] || { echo "build-windows.sh: $program was not built" >&2; exit 1; }
   while read -r dll; do

@@ -1,7 +1,8 @@
 // The combo box class as a drop-down list. Its rectangle's height is the
 // height with the list dropped down; the closed control is one line high.
 // The user's choice, by mouse or by keyboard, reaches the parent as
-// CBN_SELCHANGE; a selection the program makes is silent.
+// CBN_SELCHANGE; a selection the program makes is silent. The wheel chooses
+// only in a box that has the keyboard.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -9,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include "platform/qt/item_list.h"
@@ -65,6 +67,17 @@ class ComboBox : public QComboBox {
             setCurrentIndex(to);
             emit activated(to);
         }
+    }
+
+    // The wheel is for the box that has the keyboard: one the pointer only
+    // passes over on its way elsewhere keeps its choice, and the wheel goes
+    // on to what lies under it.
+    void wheelEvent(QWheelEvent* event) override {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
     }
 
   private:

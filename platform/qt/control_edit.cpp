@@ -1,9 +1,18 @@
 // The edit class (single line). Every change of the text, the program's
 // included, reaches the parent as EN_CHANGE before the call returns. A
 // read-only edit takes the focus and lets its text be selected, not typed.
+//
+// A text wider than its box would show cut at the edge with nothing to say
+// so (a "-20547" read as "-2054"). Without the keyboard the box shows it
+// ending in an ellipsis and gives the whole text as its tooltip; with the
+// keyboard it shows the text itself, scrolled to the caret, to be read and
+// edited whole. The text the program reads is always the whole one.
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "platform/qt/layer_internals.h"
 
@@ -13,10 +22,74 @@ namespace {
 constexpr DWORD kEsCenter = 0x1;
 constexpr DWORD kEsRight = 0x2;
 
+// The pixels QLineEdit keeps between its contents rectangle and its text.
+constexpr int kTextMarginX = 2;
+constexpr int kTextMarginY = 1;
+
+class Edit : public QLineEdit {
+  public:
+    explicit Edit(QWidget* parent) : QLineEdit(parent) {
+        connect(this, &QLineEdit::textChanged, this, [this] { MarkCut(); });
+    }
+
+    // The text as the box shows it now: whole, or cut with an ellipsis.
+    QString Shown() const { return IsCut() && !hasFocus() ? Elided() : text(); }
+    // The whole text is a tooltip away while the box shows it cut. Called
+    // for every new text, the program's too, whose change signals are blocked.
+    void MarkCut() {
+        const QString tip = IsCut() ? text() : QString();
+        if (toolTip() != tip)
+            setToolTip(tip);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (hasFocus() || !IsCut()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(TextRect(), static_cast<int>(alignment()), Elided());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        MarkCut();
+    }
+    void changeEvent(QEvent* event) override {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            MarkCut();
+    }
+    // Leaving the box shows the text from its start again, as it is shown
+    // before any editing.
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        update();
+    }
+
+  private:
+    QRect TextRect() const {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        return contents.marginsRemoved(textMargins())
+            .adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY);
+    }
+    bool IsCut() const { return fontMetrics().horizontalAdvance(text()) > TextRect().width(); }
+    QString Elided() const {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, TextRect().width());
+    }
+};
+
 QWidget* MakeEdit(Window& w, QWidget* parent);
 
-QLineEdit* EditOf(HWND hwnd) {
-    return WidgetMadeBy<QLineEdit>(hwnd, MakeEdit);
+Edit* EditOf(HWND hwnd) {
+    return WidgetMadeBy<Edit>(hwnd, MakeEdit);
 }
 
 Qt::Alignment EditAlignment(DWORD style) {
@@ -28,7 +101,7 @@ Qt::Alignment EditAlignment(DWORD style) {
 }
 
 QWidget* MakeEdit(Window& w, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new Edit(parent);
     edit->setFrame((w.style & WS_BORDER) != 0);
     edit->setAlignment(EditAlignment(w.style));
     edit->setFocusPolicy(Qt::StrongFocus);
@@ -62,7 +135,7 @@ void SetSelection(QLineEdit& edit, WPARAM start_arg, LPARAM end_arg) {
 }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    QLineEdit* edit = EditOf(hwnd);
+    Edit* edit = EditOf(hwnd);
     if (!edit)
         return DefWindowProcA(hwnd, message, wparam, lparam);
     switch (message) {
@@ -76,6 +149,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
                 const QSignalBlocker block(edit);
                 edit->setText(text);
                 edit->setCursorPosition(0);
+                edit->MarkCut();
             }
             NotifyParent(hwnd, EN_CHANGE);
             return TRUE;
@@ -93,6 +167,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 }  // namespace
+
+QString EditShownText(HWND hwnd) {
+    const Edit* edit = EditOf(hwnd);
+    return edit ? edit->Shown() : QString();
+}
 
 void RegisterEditClass() {
     AddClass(WindowClass{"edit", 0, EditProc, nullptr, nullptr, nullptr, nullptr, MakeEdit});

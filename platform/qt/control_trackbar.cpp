@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <array>
 
 #include "platform/qt/layer_internals.h"
@@ -114,7 +115,13 @@ class Trackbar : public QSlider {
         }
         Notify(TB_ENDTRACK);
     }
+    // Only a trackbar that has the keyboard moves with the wheel; over any
+    // other the wheel goes on to what lies under it.
     void wheelEvent(QWheelEvent* event) override {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
         const WORD code = event->angleDelta().y() > 0 ? TB_LINEUP : TB_LINEDOWN;
         setValue(Target(code));
         Notify(code);

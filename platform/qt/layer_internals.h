@@ -69,6 +69,9 @@ struct Window {
     std::unique_ptr<DialogState> dialog;  // set for windows the dialog manager made
     // The widget inside this top-level window that had the keyboard last.
     QPointer<QWidget> last_focus;
+    // The name a screen reader says for it, as the program gave it through
+    // the annotation service; null when the platform names it.
+    QString annotated_name;
     // A top-level window of no area: the display can show no such window, so
     // it stays off the screen (and out of the desktop's window list).
     bool off_screen = false;
@@ -181,6 +184,9 @@ void RegisterComboBoxClass();
 void RegisterTrackbarClass();
 // A trackbar's thumb in its widget's coordinates; empty for another window.
 QRect TrackbarThumbRect(HWND hwnd);
+// An edit's text as it shows it: cut with an ellipsis where it does not
+// fit and the box lacks the keyboard; empty for another window.
+QString EditShownText(HWND hwnd);
 void RegisterDialogClass();
 // Starts the layer once, on the first call that needs it: registers the
 // predefined control classes and installs the dialog keys, the activation

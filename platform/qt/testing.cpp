@@ -1,7 +1,9 @@
 // The test facilities of platform/testing.h.
 #include "platform/testing.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QWheelEvent>
 
 #include "platform/qt/dialog_manager.h"
 #include "platform/qt/layer_internals.h"
@@ -19,6 +21,20 @@ HWND HandleOf(const QWidget* widget) {
 
 QRect TrackbarThumb(HWND trackbar) {
     return win::TrackbarThumbRect(trackbar);
+}
+
+std::string EditShownText(HWND edit) {
+    return win::EditShownText(edit).toStdString();
+}
+
+void TurnWheelOver(HWND hwnd, int notches) {
+    QWidget* widget = WidgetOf(hwnd);
+    if (!widget)
+        return;
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
 }
 
 void RunInNextModalLoop(std::function<void(HWND modal)> action) {

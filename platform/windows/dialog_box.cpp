@@ -8,6 +8,9 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
+#include "platform/windows/cut_text.h"
 #include "platform/windows/template_bytes.h"
 
 // Here the system's own call is meant when a template is not ours.
@@ -95,6 +98,31 @@ bool TrackbarClassReady() {
     return ready;
 }
 
+namespace {
+
+// The program's procedure of each dialog from the table, as a property of
+// the dialog, and that of the next dialog to be made until it has its own.
+constexpr wchar_t kProgramProc[] = L"velmark.program_proc";
+thread_local DLGPROC t_next_proc = nullptr;
+
+// Stands before the program's procedure: gives the edit boxes their drawing
+// of a cut text first, then passes every message on unchanged.
+INT_PTR CALLBACK TableDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto proc = reinterpret_cast<DLGPROC>(GetPropW(dialog, kProgramProc));
+    if (!proc && t_next_proc) {
+        proc = t_next_proc;
+        SetPropW(dialog, kProgramProc, reinterpret_cast<HANDLE>(proc));
+    }
+    if (message == WM_INITDIALOG)
+        ShowCutTextIn(dialog);
+    const INT_PTR result = proc ? proc(dialog, message, wparam, lparam) : FALSE;
+    if (message == WM_NCDESTROY)
+        RemovePropW(dialog, kProgramProc);
+    return result;
+}
+
+}  // namespace
+
 INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND owner,
                                   DLGPROC proc, LPARAM init_param) {
     const DialogTemplate* tmpl =
@@ -106,8 +134,12 @@ INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND
     TrackbarClassReady();
     const std::vector<std::uint16_t> bytes =
         BuildTemplateBytes(*tmpl, FontOfSize(DialogFontPoints()));
-    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
-                                   proc, init_param);
+    const DLGPROC outer = std::exchange(t_next_proc, proc);
+    const INT_PTR result =
+        DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
+                                TableDialogProc, init_param);
+    t_next_proc = outer;
+    return result;
 }
 
 }  // namespace velmark::win

@@ -17,6 +17,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <commdlg.h>
+#include <oleacc.h>
 
 namespace velmark::kernel {
 

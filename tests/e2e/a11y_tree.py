@@ -2,10 +2,12 @@
 """a11y_tree.py WHAT TITLE [ROLE]: what a screen reader finds through AT-SPI
 in the window of the running editor ("velmark") whose name is TITLE and, if
 given, whose role is ROLE ("dialog", or "alert" for a message box), waiting
-up to 20 s for it. One line per control on the screen,
-tab-separated; the window itself comes first.
+up to 20 s for it. One line per control on the screen, the controls inside
+a container (a group box) after it, tab-separated; the window itself comes
+first.
   names:   ROLE  NAME  VALUE-OR-DESCRIPTION
   extents: X  Y  WIDTH  HEIGHT  ROLE  NAME   (screen pixels)
+  members: CONTAINER-NAME  ROLE  NAME        (only controls inside a group)
 Line breaks in a text become blanks. Exits 1 when no such window appears."""
 import sys
 import time
@@ -44,21 +46,26 @@ def one_line(text):
     return " ".join(text.split("\n"))
 
 
-def line(acc):
+def line(acc, container=None):
     role = acc.getRoleName()
     name = one_line(acc.name)
+    if what == "members":
+        return f"{one_line(container.name)}\t{role}\t{name}"
     if what == "names":
         return f"{role}\t{name}\t{one_line(value_of(acc))}"
     e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return f"{e.x}\t{e.y}\t{e.width}\t{e.height}\t{role}\t{name}"
 
 
-def controls(window):
-    for i in range(window.childCount):
-        child = window.getChildAtIndex(i)
+def controls(container):
+    """(control, its container) for each control inside `container`."""
+    for i in range(container.childCount):
+        child = container.getChildAtIndex(i)
         if child is not None and child.getRoleName() in CONTROLS and \
                 child.getState().contains(pyatspi.STATE_SHOWING):
-            yield child
+            yield child, container
+            if child.getRoleName() == "panel":
+                yield from controls(child)
 
 
 deadline = time.time() + 20
@@ -69,6 +76,8 @@ while window is None and time.time() < deadline:
 if window is None:
     print(f"no window named {title!r} of velmark", file=sys.stderr)
     sys.exit(1)
-print(line(window))
-for control in controls(window):
-    print(line(control))
+if what != "members":
+    print(line(window))
+for control, container in controls(window):
+    if what != "members" or container is not window:
+        print(line(control, container))

@@ -2,11 +2,14 @@
 // acts, and the exit question.
 #include "editor/editor_dialog.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include "bytes.h"
+#include "editor/accessible_names.h"
 #include "editor/editor_state.h"
 #include "editor_harness.h"
 #include "resources/control_ids.h"
@@ -98,6 +101,72 @@ TEST_F(EditorDialogTest, ControlsWithoutAHandlerLeaveTheDocumentAlone) {
                   ClickButton(dialog, ids::kPatternPasteUnder);
                   EXPECT_EQ(ImageOf(TheDocument()), before);
                   EXPECT_EQ(ControlText(dialog, ids::kRangeMin), "12");
+              }),
+              1);
+}
+
+// The wheel turns only the control that has the keyboard. Over a combo box
+// or a trackbar that the pointer only crosses on its way to the command
+// list it changes neither the control, nor the document, nor the row; once
+// the control has the keyboard it moves by one, and the document follows.
+TEST_F(EditorDialogTest, WheelTurnsOnlyTheControlThatHasTheKeyboard) {
+    struct Case {
+        const char* name;
+        int control;
+        int (*read)(HWND dialog, int id);
+        int turned;  // from 0, one notch towards the user
+    };
+    const Case cases[] = {
+        {"Type", ids::kTypeCombo, ComboSelection, 1},
+        {"D-Pad Input", ids::kDpadCombo, ComboSelection, 1},
+        {"Gauge Status", ids::kGaugeStatusCombo, ComboSelection, 1},
+        {"Weight", ids::kWeightTrackbar, TrackbarPosition, 1},
+        {"Frequency", ids::kFrequencyTrackbar, TrackbarPosition, 1},
+    };
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  ClickListRow(dialog, ids::kPatternList, 2);
+                  for (const Case& c : cases) {
+                      SCOPED_TRACE(c.name);
+                      ClickListRow(dialog, ids::kCommandList, 3);
+                      const auto before = ImageOf(TheDocument());
+                      ASSERT_EQ(c.read(dialog, c.control), 0);
+                      TurnWheelOver(dialog, c.control, -1);
+                      TurnWheelOver(dialog, c.control, 1);
+                      TurnWheelOver(dialog, c.control, -1);
+                      EXPECT_EQ(c.read(dialog, c.control), 0);
+                      EXPECT_EQ(ImageOf(TheDocument()), before);
+                      EXPECT_EQ(ListSelection(dialog, ids::kCommandList), 3);
+                      EXPECT_EQ(TheEditorState().current_row, 3);
+
+                      SetFocus(GetDlgItem(dialog, c.control));
+                      TurnWheelOver(dialog, c.control, -1);
+                      EXPECT_EQ(c.read(dialog, c.control), c.turned);
+                      EXPECT_NE(ImageOf(TheDocument()), before);
+                      EXPECT_EQ(TheEditorState().current_row, 3);
+                      // Back to 0 for the next case, by the same wheel.
+                      TurnWheelOver(dialog, c.control, 1);
+                      EXPECT_EQ(c.read(dialog, c.control), 0);
+                  }
+              }),
+              1);
+}
+
+// Opened, the dialog gives each control the name the editor chose for it,
+// where a screen reader asks for it; a button keeps its caption.
+TEST_F(EditorDialogTest, ControlsGoByTheEditorsNamesAndKeepTheirCaptions) {
+    EXPECT_EQ(RunEditor([](HWND dialog) {
+                  for (const ControlName& named : EditorControlNames()) {
+                      SCOPED_TRACE(named.name);
+                      QAccessibleInterface* accessible =
+                          QAccessible::queryAccessibleInterface(Control(dialog, named.control));
+                      ASSERT_NE(accessible, nullptr);
+                      EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), named.name);
+                  }
+                  for (const int button : {ids::kCommandCopy, ids::kPatternCopy}) {
+                      EXPECT_EQ(ControlText(dialog, button), "Copy");
+                      EXPECT_EQ(static_cast<QAbstractButton*>(Control(dialog, button))->text(),
+                                QStringLiteral("Copy"));
+                  }
               }),
               1);
 }

@@ -175,6 +175,12 @@ void PressKey(HWND dialog, int id, int qt_key) {
     QTest::keyClick(control, static_cast<Qt::Key>(qt_key));
 }
 
+void TurnWheelOver(HWND dialog, int id, int notches) {
+    ASSERT_NE(Control(dialog, id), nullptr) << id;
+    testing::TurnWheelOver(GetDlgItem(dialog, id), notches);
+    DispatchWaitingMessages();
+}
+
 void PressShortcut(HWND dialog, int id, int qt_key, Qt::KeyboardModifiers modifiers) {
     QWidget* control = Control(dialog, id);
     ASSERT_NE(control, nullptr) << id;

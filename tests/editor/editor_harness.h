@@ -72,6 +72,9 @@ void ChooseComboEntry(HWND dialog, int id, int index);
 // Takes the thumb and drags it until the trackbar stands at `position`.
 void DragTrackbar(HWND dialog, int id, int position);
 void PressKey(HWND dialog, int id, int qt_key);
+// Turns the mouse wheel by `notches` (positive: away from the user) with the
+// pointer over the control's centre, whatever has the keyboard.
+void TurnWheelOver(HWND dialog, int id, int notches);
 // Presses a key with modifiers (Ctrl+Z: Qt::Key_Z, Qt::ControlModifier) on
 // the control, which has the keyboard, then handles what the key posted.
 void PressShortcut(HWND dialog, int id, int qt_key, Qt::KeyboardModifiers modifiers);

@@ -2,6 +2,7 @@
 // what each notifies, what a program's change does not notify, and the
 // messages the editor reads and writes them with.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,6 +449,43 @@ TEST_F(ControlsTest, TrackbarRangeDefaultsAndClamps) {
 }
 
 //-----------------------------------------------------------------------------
+// The wheel
+//-----------------------------------------------------------------------------
+
+// A combo box or a trackbar moves with the wheel only while it has the
+// keyboard, and tells its parent then as for a key; under a pointer that
+// only passes it stays as it is and says nothing.
+TEST_F(ControlsTest, WheelMovesOnlyTheComboBoxOrTrackbarThatHasTheKeyboard) {
+    struct Case {
+        int id;
+        UINT position_message;
+        UINT notification;  // WM_COMMAND's CBN_SELCHANGE, or WM_HSCROLL
+    };
+    const Case cases[] = {
+        {ids::kTypeCombo, CB_GETCURSEL, WM_COMMAND},
+        {ids::kWeightTrackbar, TBM_GETPOS, WM_HSCROLL},
+    };
+    InEditor([&](HWND dialog) {
+        FillCombo(dialog, ids::kTypeCombo);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            Send(dialog, c.id, c.id == ids::kTypeCombo ? CB_SETCURSEL : TBM_SETPOS, 1, 1);
+            SetFocus(GetDlgItem(dialog, ids::kCommandList));
+            recorder_.Clear();
+            testing::TurnWheelOver(GetDlgItem(dialog, c.id), -1);
+            testing::TurnWheelOver(GetDlgItem(dialog, c.id), 1);
+            EXPECT_EQ(Send(dialog, c.id, c.position_message), 1);
+            EXPECT_TRUE(recorder_.Of(c.notification).empty());
+
+            SetFocus(GetDlgItem(dialog, c.id));
+            testing::TurnWheelOver(GetDlgItem(dialog, c.id), -1);
+            EXPECT_EQ(Send(dialog, c.id, c.position_message), 2);
+            EXPECT_FALSE(recorder_.Of(c.notification).empty());
+        }
+    });
+}
+
+//-----------------------------------------------------------------------------
 // Buttons and edits
 //-----------------------------------------------------------------------------
 
@@ -580,6 +618,58 @@ TEST_F(ControlsTest, TextInAnotherCodePageRoundTripsAndIsCutWhole) {
     });
     unsetenv("VELMARK_ANSI_CODEPAGE");
     ResetActiveCodePage();
+}
+
+// A number wider than its box is never shown cut without a sign: without
+// the keyboard the box ends it in an ellipsis and has the whole number as
+// its tooltip and its accessible value; with the keyboard it shows the
+// number itself, to the last digit once the caret goes there. What the
+// program reads is the whole number either way; a number that fits shows
+// as it is, with no tooltip.
+TEST_F(ControlsTest, NumberWiderThanItsBoxShowsItIsCut) {
+    struct Case {
+        int id;
+        int value;
+    };
+    const Case cases[] = {
+        {ids::kParam0, -20547},         // 25 units wide
+        {ids::kRangeMin, 46183},        // 20 units
+        {ids::kAtComLevel, 16820},      // 20 units
+        {ids::kRangeMax, -2147483647},  // as wide as a word gets
+    };
+    InEditor([&](HWND dialog) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value);
+            const HWND box = GetDlgItem(dialog, c.id);
+            auto* edit = static_cast<QLineEdit*>(Control(dialog, c.id));
+            SetFocus(GetDlgItem(dialog, ids::kCommandList));
+            SetDlgItemInt(dialog, c.id, static_cast<UINT>(c.value), TRUE);
+            const std::string whole = std::to_string(c.value);
+
+            const std::string shown = testing::EditShownText(box);
+            EXPECT_NE(shown, whole);
+            EXPECT_TRUE(QString::fromStdString(shown).endsWith(QChar(0x2026))) << shown;
+            EXPECT_EQ(edit->toolTip().toStdString(), whole);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), whole);
+            BOOL translated = FALSE;
+            EXPECT_EQ(static_cast<int>(GetDlgItemInt(dialog, c.id, &translated, TRUE)), c.value);
+            EXPECT_TRUE(translated);
+            EXPECT_EQ(WindowText(box), whole);
+
+            SetFocus(box);
+            EXPECT_EQ(testing::EditShownText(box), whole);
+            QTest::keyClick(edit, Qt::Key_End);
+            EXPECT_EQ(edit->cursorPosition(), static_cast<int>(whole.size()));
+            SetFocus(GetDlgItem(dialog, ids::kCommandList));
+            EXPECT_EQ(testing::EditShownText(box), shown);
+
+            SetDlgItemInt(dialog, c.id, 7, TRUE);
+            EXPECT_EQ(testing::EditShownText(box), "7");
+            EXPECT_TRUE(edit->toolTip().isEmpty());
+        }
+    });
 }
 
 TEST_F(ControlsTest, DialogIntegerReadAndWrite) {
