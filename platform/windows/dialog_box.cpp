@@ -95,6 +95,51 @@ bool TrackbarClassReady() {
     return ready;
 }
 
+namespace {
+
+// An owner of no size shows nothing on the screen (the shell's host window
+// is one); the dialog over it is what the user sees of the program.
+bool StandsForNothing(HWND owner) {
+    RECT r{};
+    return owner == nullptr || !GetWindowRect(owner, &r) || r.right <= r.left || r.bottom <= r.top;
+}
+
+// While a dialog stands for the program, the taskbar and Alt+Tab list the
+// dialog, whose title names the file, and not its owner: a window of no
+// size would be listed under a title that never changes. The owner's own
+// style comes back when the dialog ends.
+class ProgramWindowScope {
+  public:
+    explicit ProgramWindowScope(HWND owner) : owner_(owner) {
+        if (!owner_)
+            return;
+        style_ = GetWindowLongPtrW(owner_, GWL_EXSTYLE);
+        Restyle((style_ | WS_EX_TOOLWINDOW) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
+    }
+    ~ProgramWindowScope() {
+        if (owner_ && IsWindow(owner_))
+            Restyle(style_);
+    }
+    ProgramWindowScope(const ProgramWindowScope&) = delete;
+    ProgramWindowScope& operator=(const ProgramWindowScope&) = delete;
+
+  private:
+    // The taskbar reads a window's style when the window is shown.
+    void Restyle(LONG_PTR style) {
+        const bool visible = IsWindowVisible(owner_) != FALSE;
+        if (visible)
+            ShowWindow(owner_, SW_HIDE);
+        SetWindowLongPtrW(owner_, GWL_EXSTYLE, style);
+        if (visible)
+            ShowWindow(owner_, SW_SHOWNA);
+    }
+
+    HWND owner_;
+    LONG_PTR style_ = 0;
+};
+
+}  // namespace
+
 INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND owner,
                                   DLGPROC proc, LPARAM init_param) {
     const DialogTemplate* tmpl =
@@ -104,8 +149,13 @@ INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND
     if (!tmpl)
         return ::DialogBoxParamA(instance, template_name, owner, proc, init_param);
     TrackbarClassReady();
+    DialogTemplate shown = *tmpl;
+    const bool stands_for_program = StandsForNothing(owner);
+    if (stands_for_program)
+        shown.ex_style |= WS_EX_APPWINDOW;
     const std::vector<std::uint16_t> bytes =
-        BuildTemplateBytes(*tmpl, FontOfSize(DialogFontPoints()));
+        BuildTemplateBytes(shown, FontOfSize(DialogFontPoints()));
+    const ProgramWindowScope scope(stands_for_program ? owner : nullptr);
     return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
                                    proc, init_param);
 }
