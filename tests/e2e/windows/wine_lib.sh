@@ -31,7 +31,7 @@ select_line() {
 # replace_line TEXT: types TEXT over what the focused box holds.
 replace_line() {
   select_line
-  xdotool type --delay 20 "$1"
+  xdotool type --delay 20 -- "$1"
 }
 
 # choose_path PID TITLE PATH EDITOR: choose_file of lib.sh, with the path
