@@ -236,9 +236,11 @@ run_row() {
 make_crafted
 make_random
 
-# FIXME: "name" on pattern 4 of random.cpf makes velmark.exe fault under
-# Wine before the name dialog shows (read access in the system's code); the
-# Linux editor takes it. Kept out of the table until that is mended.
+# FIXME: "name" on a pattern whose name fills all 40 bytes without a NUL
+# (pattern 4 of random.cpf; crafted.cpf's pattern 1) makes velmark.exe fault
+# under Wine before the name dialog shows, whatever the bytes; the same bytes
+# ended by a NUL after 16 do not, and the Linux editor takes both. Kept out
+# of the table until that is mended.
 # name | file | steps | bytes the Linux editor's file must hold (offset=hex),
 # so that a replay that did nothing cannot pass
 table=(
