@@ -237,7 +237,7 @@ make_crafted
 make_random
 
 # FIXME: "name" on a pattern whose name fills all 40 bytes without a NUL
-# (pattern 4 of random.cpf; crafted.cpf's pattern 1) makes velmark.exe fault
+# (pattern 4 of random.cpf, and two other 40-byte names tried) makes velmark.exe fault
 # under Wine before the name dialog shows, whatever the bytes; the same bytes
 # ended by a NUL after 16 do not, and the Linux editor takes both. Kept out
 # of the table until that is mended.
