@@ -54,10 +54,13 @@ std::int32_t ReadChoice(HWND dialog, int combo) {
 }
 
 // A code that is no index of the list (a byte of 25, a word of -1) leaves
-// the combo box without a selection.
+// the combo box without a selection, which reads back as -1. It is asked for
+// as -1 itself: given an index past the end, some combo boxes keep the entry
+// they showed before, and the next store would write that row's code here.
 void WriteChoice(HWND dialog, int combo, std::int32_t code) {
-    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL,
-                        static_cast<WPARAM>(static_cast<INT_PTR>(code)), 0);
+    const LRESULT count = SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0);
+    const INT_PTR index = code >= 0 && code < count ? code : -1;
+    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 std::int32_t ReadPosition(HWND dialog, int trackbar) {

@@ -23,8 +23,11 @@ constexpr char kHelp[] =
     "message naming it and the reason, and the editor starts empty.\n"
     "\n"
     "Exit status: 1 when the editor has been closed, 0 when its window could not\n"
-    "be created, 2 for an unknown option or when no display can be opened.\n"
-    "--help and --version need no display and exit 0.\n";
+    "be created, 2 for an unknown option";
+// The end of the help, after the statuses the process entry adds.
+constexpr char kHelpEnd[] =
+    ".\n"
+    "--help and --version start no editor and exit 0.\n";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -159,11 +162,11 @@ CommandLineRequest ParseArguments(std::span<const std::string> arguments) {
 }
 
 int AnswerWithoutWindow(std::span<const std::string> arguments, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, std::string_view entry_statuses) {
     const CommandLineRequest request = ParseArguments(arguments);
     switch (request.kind) {
         case CommandLineRequest::Kind::kHelp:
-            out << kHelp << std::flush;
+            out << kHelp << entry_statuses << kHelpEnd << std::flush;
             return out ? 0 : 1;
         case CommandLineRequest::Kind::kVersion:
             out << "velmark " VELMARK_VERSION "\n" << std::flush;

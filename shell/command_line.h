@@ -40,10 +40,13 @@ inline constexpr int kExitUsage = 2;
 
 // The start-up policy every process entry follows before any window:
 // answers --help, --version and an unknown option on `out` or `err`, which
-// needs no display, refuses a code page setting the program cannot work
+// needs no editor, refuses a code page setting the program cannot work
 // with, and returns the exit status; returns -1 when the editor is to run.
+// `entry_statuses` goes into the help's sentence on status 2, after "for an
+// unknown option": what else the entry ends with 2 for, on its system (" or
+// when no display can be opened"); empty when nothing.
 int AnswerWithoutWindow(std::span<const std::string> arguments, std::ostream& out,
-                        std::ostream& err);
+                        std::ostream& err, std::string_view entry_statuses = {});
 
 // The pattern files the command line `line` names, each as a full path
 // (relative ones are taken from the current directory); empty when it names

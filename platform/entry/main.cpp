@@ -15,8 +15,10 @@
 
 namespace {
 
-// A start without a display: told apart from a normal run's status.
+// A start without a display: told apart from a normal run's status, and
+// listed with it in the help.
 constexpr int kNoDisplayStatus = 2;
+constexpr char kNoDisplayStatusHelp[] = " or when no display can be opened";
 
 bool HasDisplay() {
     auto set = [](const char* name) {
@@ -65,7 +67,8 @@ void PassOnStartMessages() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const int status = velmark::AnswerWithoutWindow(arguments, std::cout, std::cerr);
+    if (const int status = velmark::AnswerWithoutWindow(arguments, std::cout, std::cerr,
+                                                        " or when no display can be opened");
         status >= 0) {
         return status;
     }

@@ -3,12 +3,16 @@
 //
 // Index
 //   [SECTION] Dialog font
+//   [SECTION] Captions that fit
 //   [SECTION] Modal run
 #include "platform/windows/dialog_box.h"
 
 #include <commctrl.h>
 
-#include <utility>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/windows/cut_text.h"
 #include "platform/windows/template_bytes.h"
@@ -87,6 +91,149 @@ WORD DialogFontPoints() {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Captions that fit
+//-----------------------------------------------------------------------------
+
+namespace {
+
+std::wstring ClassName(HWND control) {
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    return name;
+}
+
+std::wstring CaptionText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    // An ampersand marks the next letter and takes no room.
+    std::wstring shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+int CaptionRoom(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    const int width = r.right - r.left;
+    const std::wstring name = ClassName(control);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    if (CompareStringOrdinal(name.c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL)
+        return (style & SS_TYPEMASK) <= SS_RIGHT ? width : -1;
+    if (CompareStringOrdinal(name.c_str(), -1, L"Button", -1, TRUE) != CSTR_EQUAL)
+        return -1;
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    switch (style & BS_TYPEMASK) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            return width - 4 * edge;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return width - GetSystemMetrics(SM_CXMENUCHECK) - 2 * edge;
+        case BS_GROUPBOX: {
+            // The caption sits on the frame, inset from both of its ends.
+            TEXTMETRICW metrics{};
+            const HDC dc = GetDC(control);
+            const HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            return width - 2 * metrics.tmAveCharWidth;
+        }
+        default:
+            return -1;
+    }
+}
+
+// The caption in that font is no wider than `room` and no taller than the
+// control.
+bool CaptionFits(HWND control, HFONT font, int room) {
+    const std::wstring text = CaptionText(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    RECT r{};
+    GetClientRect(control, &r);
+    return size.cx <= room && size.cy <= r.bottom - r.top;
+}
+
+// The dialog font at another size.
+CaptionFitter::OwnedFont FontAt(HFONT dialog_font, WORD points, int dpi) {
+    LOGFONTW face{};
+    GetObjectW(dialog_font, sizeof face, &face);
+    face.lfHeight = -MulDiv(points, dpi, 72);
+    face.lfWidth = 0;
+    return CaptionFitter::OwnedFont(CreateFontIndirectW(&face));
+}
+
+}  // namespace
+
+void CaptionFitter::FontDeleter::operator()(HFONT font) const {
+    DeleteObject(font);
+}
+
+void CaptionFitter::Fit(HWND dialog, WORD points) {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto dialog_font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    const WORD largest = std::max(points, kCaptionPoints);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const int room = CaptionRoom(c);
+        if (room < 0 || (points >= kCaptionPoints && CaptionFits(c, dialog_font, room)))
+            continue;
+        for (WORD size = largest; size >= kSmallestCaptionPoints; --size) {
+            if (size == points && CaptionFits(c, dialog_font, room))
+                break;
+            OwnedFont font = FontAt(dialog_font, size, dpi);
+            if (!font)
+                break;
+            if (CaptionFits(c, font.get(), room) || size == kSmallestCaptionPoints) {
+                SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+                fonts_.push_back(std::move(font));
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The program's procedure and its parameter, run behind the fitting.
+struct FittedRun {
+    DLGPROC proc;
+    LPARAM init_param;
+    WORD points;
+    CaptionFitter* fitter;
+};
+
+INT_PTR CALLBACK FittingProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    const auto* run = reinterpret_cast<const FittedRun*>(lparam);
+    run->fitter->Fit(dialog, run->points);
+    // The edit boxes draw a number too wide for them as cut.
+    ShowCutTextIn(dialog);
+    // From here on the program's procedure is the dialog's own.
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(run->proc));
+    return run->proc(dialog, message, wparam, run->init_param);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
 // [SECTION] Modal run
 //-----------------------------------------------------------------------------
 
@@ -100,26 +247,46 @@ bool TrackbarClassReady() {
 
 namespace {
 
-// The program's procedure of each dialog from the table, as a property of
-// the dialog, and that of the next dialog to be made until it has its own.
-constexpr wchar_t kProgramProc[] = L"velmark.program_proc";
-thread_local DLGPROC t_next_proc = nullptr;
-
-// Stands before the program's procedure: gives the edit boxes their drawing
-// of a cut text first, then passes every message on unchanged.
-INT_PTR CALLBACK TableDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto proc = reinterpret_cast<DLGPROC>(GetPropW(dialog, kProgramProc));
-    if (!proc && t_next_proc) {
-        proc = t_next_proc;
-        SetPropW(dialog, kProgramProc, reinterpret_cast<HANDLE>(proc));
-    }
-    if (message == WM_INITDIALOG)
-        ShowCutTextIn(dialog);
-    const INT_PTR result = proc ? proc(dialog, message, wparam, lparam) : FALSE;
-    if (message == WM_NCDESTROY)
-        RemovePropW(dialog, kProgramProc);
-    return result;
+// An owner of no size shows nothing on the screen (the shell's host window
+// is one); the dialog over it is what the user sees of the program.
+bool StandsForNothing(HWND owner) {
+    RECT r{};
+    return owner == nullptr || !GetWindowRect(owner, &r) || r.right <= r.left || r.bottom <= r.top;
 }
+
+// While a dialog stands for the program, the taskbar and Alt+Tab list the
+// dialog, whose title names the file, and not its owner: a window of no
+// size would be listed under a title that never changes. The owner's own
+// style comes back when the dialog ends.
+class ProgramWindowScope {
+  public:
+    explicit ProgramWindowScope(HWND owner) : owner_(owner) {
+        if (!owner_)
+            return;
+        style_ = GetWindowLongPtrW(owner_, GWL_EXSTYLE);
+        Restyle((style_ | WS_EX_TOOLWINDOW) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW));
+    }
+    ~ProgramWindowScope() {
+        if (owner_ && IsWindow(owner_))
+            Restyle(style_);
+    }
+    ProgramWindowScope(const ProgramWindowScope&) = delete;
+    ProgramWindowScope& operator=(const ProgramWindowScope&) = delete;
+
+  private:
+    // The taskbar reads a window's style when the window is shown.
+    void Restyle(LONG_PTR style) {
+        const bool visible = IsWindowVisible(owner_) != FALSE;
+        if (visible)
+            ShowWindow(owner_, SW_HIDE);
+        SetWindowLongPtrW(owner_, GWL_EXSTYLE, style);
+        if (visible)
+            ShowWindow(owner_, SW_SHOWNA);
+    }
+
+    HWND owner_;
+    LONG_PTR style_ = 0;
+};
 
 }  // namespace
 
@@ -132,14 +299,17 @@ INT_PTR WINAPI DialogBoxFromTable(HINSTANCE instance, LPCSTR template_name, HWND
     if (!tmpl)
         return ::DialogBoxParamA(instance, template_name, owner, proc, init_param);
     TrackbarClassReady();
-    const std::vector<std::uint16_t> bytes =
-        BuildTemplateBytes(*tmpl, FontOfSize(DialogFontPoints()));
-    const DLGPROC outer = std::exchange(t_next_proc, proc);
-    const INT_PTR result =
-        DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
-                                TableDialogProc, init_param);
-    t_next_proc = outer;
-    return result;
+    DialogTemplate shown = *tmpl;
+    const bool stands_for_program = StandsForNothing(owner);
+    if (stands_for_program)
+        shown.ex_style |= WS_EX_APPWINDOW;
+    const WORD points = DialogFontPoints();
+    const std::vector<std::uint16_t> bytes = BuildTemplateBytes(shown, FontOfSize(points));
+    const ProgramWindowScope scope(stands_for_program ? owner : nullptr);
+    CaptionFitter fitter;
+    FittedRun run{proc, init_param, points, &fitter};
+    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
+                                   FittingProc, reinterpret_cast<LPARAM>(&run));
 }
 
 }  // namespace velmark::win

@@ -9,6 +9,10 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <type_traits>
+#include <vector>
+
 namespace velmark::win {
 
 // DialogBoxParamA for our templates: the same arguments, the same result
@@ -29,7 +33,32 @@ WORD DialogFontPointsFor(const RECT& work_area);
 // The size of the run, chosen once for the primary screen's work area.
 WORD DialogFontPoints();
 inline constexpr WORD kFullDialogFontPoints = 10;
-inline constexpr WORD kSmallestDialogFontPoints = 7;
+inline constexpr WORD kSmallestDialogFontPoints = 5;
+inline constexpr WORD kCaptionPoints = 8;
+inline constexpr WORD kSmallestCaptionPoints = kSmallestDialogFontPoints - 1;
+
+// Captions that fit their controls. A caption the program gave (a label, a
+// button, a check box, a group box) that its control cannot hold at the
+// dialog's size gets the same face a point smaller, then another, for that
+// control alone, until it fits; below kSmallestCaptionPoints (a point under
+// the smallest dialog font: 8 pixels at 150 %) it is not made smaller. On a dialog smaller than kCaptionPoints a caption gets that
+// size where it fits. The largest size that fits wins, so no caption that
+// fits at 8 points gets less. The text the user types (the boxes, the
+// lists) keeps the dialog's size. Every dialog from the table is fitted as
+// it is made; the fonts live as long as the fitter.
+class CaptionFitter {
+  public:
+    // `dialog` was made with the dialog font at `points`.
+    void Fit(HWND dialog, WORD points);
+
+    struct FontDeleter {
+        void operator()(HFONT font) const;
+    };
+    using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+  private:
+    std::vector<OwnedFont> fonts_;
+};
 // The face every template names; the system maps it to its dialog font.
 inline constexpr wchar_t kDialogFontFace[] = L"MS Shell Dlg";
 

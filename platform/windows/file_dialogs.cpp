@@ -32,6 +32,86 @@ std::size_t FilterSize(const char* filter) {
     return size + 2;
 }
 
+//-----------------------------------------------------------------------------
+// Where the dialog opens
+//-----------------------------------------------------------------------------
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder of the last confirmed dialog of this run.
+std::wstring& LastFolder() {
+    static std::wstring folder;
+    return folder;
+}
+
+std::wstring CurrentFolder() {
+    std::vector<wchar_t> buffer(32768, L'\0');
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    return length > 0 && length < buffer.size() ? std::wstring(buffer.data(), length) : L"";
+}
+
+// The folder part of a path, "" when it has none; a root keeps its
+// backslash ("C:" alone would be drive C's current folder).
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return L"";
+    const bool root = slash == 0 || path[slash - 1] == L':';
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+// The system opens the folder it last showed, not the initial folder it is
+// given, when that is the same text as the one the program gave the first
+// time: the same folder is then given in another spelling, with or without
+// a backslash at the end ("." after a root's).
+std::wstring SpelledApartFromTheFirst(const std::wstring& folder) {
+    static std::wstring first;
+    if (first.empty()) {
+        first = folder;
+        return folder;
+    }
+    if (CompareStringOrdinal(folder.c_str(), -1, first.c_str(), -1, TRUE) != CSTR_EQUAL)
+        return folder;
+    if (folder.back() != L'\\' && folder.back() != L'/')
+        return folder + L"\\";
+    const bool root = folder.size() <= 1 || folder[folder.size() - 2] == L':';
+    return root ? folder + L"." : folder.substr(0, folder.size() - 1);
+}
+
+struct StartPlace {
+    std::wstring folder;
+    std::wstring name;  // what the name box shows
+};
+
+// The system picks the folder by rules of its own, which differ between
+// versions and weigh what it remembers of earlier runs; the program's path,
+// which the editor gives as the initial folder, names no folder at all. So
+// the dialog is told where to open, where the Linux build opens it: the
+// folder of a path given as the starting name, else the initial folder when
+// it is one, else the folder of the last confirmed dialog of this run, else
+// the current directory. The name box shows only the starting name's file.
+StartPlace StartPlaceOf(const std::wstring& start, const std::wstring& initial_dir) {
+    const std::size_t slash = start.find_last_of(L"\\/");
+    StartPlace place{L"", slash == std::wstring::npos ? start : start.substr(slash + 1)};
+    if (IsFolder(FolderOf(start)))
+        place.folder = FolderOf(start);
+    else if (IsFolder(initial_dir))
+        place.folder = initial_dir;
+    else if (IsFolder(LastFolder()))
+        place.folder = LastFolder();
+    else
+        place.folder = CurrentFolder();
+    return place;
+}
+
+//-----------------------------------------------------------------------------
+// The call
+//-----------------------------------------------------------------------------
+
 using WideCall = BOOL(WINAPI*)(LPOPENFILENAMEW);
 
 BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
@@ -42,15 +122,17 @@ BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
         ofn->lpstrFilter ? WideOfBlock(ofn->lpstrFilter, FilterSize(ofn->lpstrFilter)) : L"";
     const std::wstring title =
         kernel::WideFromUtf8(ofn->lpstrTitle ? ofn->lpstrTitle : "").value_or(L"");
-    const std::wstring folder =
+    const std::wstring initial_dir =
         kernel::WideFromUtf8(ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "").value_or(L"");
     const std::wstring extension =
         kernel::WideFromUtf8(ofn->lpstrDefExt ? ofn->lpstrDefExt : "").value_or(L"");
     // Room for any path the user may choose; its UTF-8 must then fit the
     // caller's buffer.
     std::vector<wchar_t> file(32768, L'\0');
-    const std::wstring start = kernel::WideFromUtf8(ofn->lpstrFile).value_or(L"");
-    start.copy(file.data(), std::min(start.size(), file.size() - 1));
+    const StartPlace place =
+        StartPlaceOf(kernel::WideFromUtf8(ofn->lpstrFile).value_or(L""), initial_dir);
+    place.name.copy(file.data(), std::min(place.name.size(), file.size() - 1));
+    const std::wstring initial = SpelledApartFromTheFirst(place.folder);
 
     OPENFILENAMEW wide{};
     wide.lStructSize = sizeof wide;
@@ -60,17 +142,28 @@ BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
     wide.nFilterIndex = ofn->nFilterIndex;
     wide.lpstrFile = file.data();
     wide.nMaxFile = static_cast<DWORD>(file.size());
-    wide.lpstrInitialDir = ofn->lpstrInitialDir ? folder.c_str() : nullptr;
+    wide.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
     wide.lpstrTitle = ofn->lpstrTitle ? title.c_str() : nullptr;
     wide.lpstrDefExt = ofn->lpstrDefExt ? extension.c_str() : nullptr;
-    // Hooks and templates take A records; the program uses neither.
-    wide.Flags = ofn->Flags & ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
-                                                  OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT);
+    // Hooks and templates take A records; the program uses neither. The
+    // system's dialog makes each folder it shows the current directory,
+    // even when it is cancelled; as on Linux, only a confirmed choice does
+    // that, and only when the caller allows it.
+    wide.Flags =
+        (ofn->Flags & ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
+                                          OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT)) |
+        OFN_NOCHANGEDIR;
     if (!call(&wide)) {
         return FALSE;
     }
     ofn->nFilterIndex = wide.nFilterIndex;
-    const std::string chosen = kernel::Utf8FromWide(wide.lpstrFile);
+    const std::wstring chosen_wide(wide.lpstrFile);
+    if (const std::wstring folder = FolderOf(chosen_wide); !folder.empty()) {
+        LastFolder() = folder;
+        if (!(ofn->Flags & OFN_NOCHANGEDIR))
+            SetCurrentDirectoryW(folder.c_str());
+    }
+    const std::string chosen = kernel::Utf8FromWide(chosen_wide);
     if (chosen.size() + 1 > ofn->nMaxFile) {
         // A name too long for the caller's buffer is not handed back: the
         // call fails with an empty name, which the caller takes for no choice.

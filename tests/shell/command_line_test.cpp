@@ -114,14 +114,31 @@ TEST(CommandLine, AnswersWithoutAWindowOnTheRightStream) {
         EXPECT_EQ(out.str().empty(), *c.out == '\0');
         EXPECT_EQ(err.str().empty(), *c.err == '\0');
     }
-    std::ostringstream out;
-    std::ostringstream err;
-    AnswerWithoutWindow(Arguments{"--help"}, out, err);
-    EXPECT_NE(out.str().find("Exit status"), std::string::npos);
-    // Every status the program ends with is listed, the one without a display too.
-    EXPECT_NE(out.str().find("2 for an unknown option or when no display can be opened"),
-              std::string::npos)
-        << out.str();
+}
+
+// Every status the program ends with is listed: the entry's own (the Linux
+// one's without a display) in the sentence on status 2, and none where the
+// entry has none.
+TEST(CommandLine, HelpListsTheStatusesOfTheEntry) {
+    const struct {
+        const char* entry_statuses;
+        const char* sentence;
+    } cases[] = {
+        {" or when no display can be opened",
+         "2 for an unknown option or when no display can be opened.\n"},
+        {"", "2 for an unknown option.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(AnswerWithoutWindow(Arguments{"--help"}, out, err, c.entry_statuses), 0);
+        EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+        EXPECT_NE(out.str().find(c.sentence), std::string::npos) << out.str();
+        // A system without displays reads nothing of them.
+        if (*c.entry_statuses == '\0')
+            EXPECT_EQ(out.str().find("display"), std::string::npos) << out.str();
+    }
 }
 
 TEST(CommandLine, FilesToOpenAreFullPaths) {

@@ -14,21 +14,29 @@
 
 namespace {
 
-bool HasStream(DWORD which) {
+// A file or a pipe: what a console's "> file" or "| more" gives.
+bool IsRedirected(DWORD which) {
     const HANDLE h = GetStdHandle(which);
-    return h != nullptr && h != INVALID_HANDLE_VALUE;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(h);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
-// A program of the windows subsystem started from a console has no
-// standard streams unless they were redirected: an answer then goes to the
-// console it was started from, when there is one.
-void Show(const std::string& text, DWORD which, FILE* stream) {
+// A program of the windows subsystem typed in a console runs beside it: the
+// console does not wait, and text written to it would land after a prompt
+// that is already there. So an answer goes where it was redirected to (a
+// file, a pipe), and otherwise into a message box, which waits to be read.
+void Show(const std::string& text, DWORD which, FILE* stream, UINT icon) {
     if (text.empty())
         return;
-    if (!HasStream(which) && AttachConsole(ATTACH_PARENT_PROCESS))
-        std::freopen("CONOUT$", "w", stream);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    if (IsRedirected(which)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+        return;
+    }
+    const std::wstring wide = velmark::kernel::WideFromUtf8(text).value_or(L"");
+    MessageBoxW(nullptr, wide.c_str(), L"velmark", MB_OK | icon);
 }
 
 }  // namespace
@@ -40,8 +48,8 @@ int wmain(int argc, wchar_t** argv) {
     std::ostringstream out;
     std::ostringstream err;
     if (const int status = velmark::AnswerWithoutWindow(arguments, out, err); status >= 0) {
-        Show(out.str(), STD_OUTPUT_HANDLE, stdout);
-        Show(err.str(), STD_ERROR_HANDLE, stderr);
+        Show(out.str(), STD_OUTPUT_HANDLE, stdout, MB_ICONINFORMATION);
+        Show(err.str(), STD_ERROR_HANDLE, stderr, MB_ICONERROR);
         return status;
     }
     std::string command_line = velmark::JoinCommandLine(arguments);

@@ -9,17 +9,7 @@
 # scripts/test-windows.sh runs the Windows build's tests.
 set -euo pipefail
 VELMARK=$1
-missing=""
-for program in wine xdotool xwininfo xprop xmodmap; do
-  command -v "$program" >/dev/null || missing+=" $program"
-done
-[ -z "$missing" ] || { echo "FAIL: not installed:$missing (scripts/install-deps.sh)" >&2; exit 1; }
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-  { echo "FAIL: no X server with a window manager at DISPLAY=${DISPLAY:-} (scripts/test-windows.sh starts one)" >&2; exit 1; }
-[ -f "$VELMARK" ] || { echo "FAIL: $VELMARK is not built" >&2; exit 1; }
-# A Windows program's first window under Wine takes a while.
-WAIT_SECONDS=${WAIT_SECONDS:-40}
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/wine_lib.sh"
 
 # Wine reads the keyboard map when a program starts: the letters of the
 # folder names get keys before any editor does.
@@ -30,49 +20,6 @@ enter_work_folder first second
 mkdir -p "$folder"
 cd "$folder"
 here=$(pwd)
-
-# A path as a Windows program sees it: the root of the file system is Z:.
-windows_path() {
-  local path=$1
-  echo "Z:${path//\//\\}"
-}
-
-# select_line: selects what the focused one-line box holds, so that typing
-# replaces it. The system's edit boxes take Ctrl+A only in later versions of
-# Windows, and not under Wine; Home and Shift+End every one takes.
-select_line() {
-  keys Home shift+End
-}
-
-# replace_line TEXT: types TEXT over what the focused box holds.
-replace_line() {
-  select_line
-  xdotool type --delay 20 "$1"
-}
-
-# choose_path PID TITLE PATH EDITOR: choose_file of lib.sh, with the path
-# typed on the keys mapped above (more would not reach Wine, and the spare
-# keys would run out); then the keyboard must come back to the editor.
-# Wine gives it back a moment after the dialog has gone: keys typed in
-# between would be lost.
-choose_path() {
-  local dialog attempt
-  dialog=$(wait_window "$1" "$2")
-  for attempt in 1 2; do
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || break  # gone meanwhile
-    sleep "${SETTLE_SECONDS:-0.5}"
-    select_line
-    xdotool type --delay 20 "$3"
-    keys Return
-    if gone_within "$dialog" $((WAIT_SECONDS / 2)); then
-      wait_keyboard "$4"
-      return 0
-    fi
-    echo "file dialog $dialog still open after typing $3 (attempt $attempt)" >&2
-  done
-  gone_within "$dialog" 0 || fail "file dialog \"$2\" did not take $3"
-  wait_keyboard "$4"
-}
 
 # same_bytes EXPECTED ACTUAL: the files are equal, else the first bytes
 # that differ (offset, expected, actual; octal) are shown.
@@ -176,18 +123,8 @@ exchange_row() {
 
 # Yes ends each editor with a normal run's status.
 exit_question_yes() {
-  local pid wid question
-  for pid_wid in "$second:$second_wid" "$first:$first_wid"; do
-    pid=${pid_wid%%:*}
-    wid=${pid_wid#*:}
-    xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
-    wait_keyboard "$wid"
-    keys Escape
-    question=$(wait_window "$pid" "Quit")
-    wait_keyboard "$question"
-    keys y
-    expect_quit "$pid"
-  done
+  quit_with_yes "$second" "$second_wid"
+  quit_with_yes "$first" "$first_wid"
   first=""
   second=""
 }

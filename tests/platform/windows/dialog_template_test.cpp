@@ -193,5 +193,61 @@ TEST(DialogBoxTest, TemplateIdentifierCallRunsTheTablesDialog) {
     EXPECT_EQ(DialogBoxParamA(instance, MAKEINTRESOURCEA(103), nullptr, RecordingProc, 5), -1);
 }
 
+struct Styles {
+    LONG_PTR dialog = 0;
+    LONG_PTR owner = 0;
+    bool owner_visible = false;
+};
+Styles styles;
+
+INT_PTR CALLBACK StyleProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    styles.dialog = GetWindowLongPtrW(dialog, GWL_EXSTYLE);
+    if (HWND owner = GetWindow(dialog, GW_OWNER)) {
+        styles.owner = GetWindowLongPtrW(owner, GWL_EXSTYLE);
+        styles.owner_visible = IsWindowVisible(owner) != FALSE;
+    }
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+// The taskbar and Alt+Tab list visible windows that are unowned and no
+// tool windows, and those marked as application windows. A dialog over an
+// owner that shows nothing (the shell's host window of no size) is what the
+// user sees of the program: it is listed, with its own title, and the owner
+// is not while the dialog runs. A dialog over a window on the screen stays
+// that window's dialog.
+TEST(DialogBoxTest, DialogOverAnOwnerOfNoSizeIsTheProgramsEntryInTheTaskbar) {
+    UseDialogTemplates(resources::AllDialogTemplates());
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = "velmark owner test";
+    RegisterClassA(&window_class);
+    const struct {
+        const char* owner;
+        int size;
+        bool listed;
+    } cases[] = {{"host of no size", 0, true}, {"window on the screen", 300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        const HWND owner = CreateWindowExA(0, window_class.lpszClassName, "owner",
+                                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                           c.size, c.size, nullptr, nullptr, instance, nullptr);
+        ASSERT_NE(owner, nullptr);
+        const LONG_PTR before = GetWindowLongPtrW(owner, GWL_EXSTYLE);
+        styles = {};
+        EXPECT_EQ(DialogBoxParamA(instance, MAKEINTRESOURCEA(101), owner, StyleProc, 0), 1);
+        EXPECT_EQ((styles.dialog & WS_EX_APPWINDOW) != 0, c.listed);
+        EXPECT_EQ((styles.owner & WS_EX_TOOLWINDOW) != 0, c.listed);
+        EXPECT_TRUE(styles.owner_visible);
+        EXPECT_EQ(GetWindowLongPtrW(owner, GWL_EXSTYLE), before) << "the owner's style came back";
+        EXPECT_TRUE(IsWindowVisible(owner));
+        DestroyWindow(owner);
+    }
+}
+
 }  // namespace
 }  // namespace velmark::win
