@@ -48,8 +48,5 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot >/dev/null 2>&1 </dev/null
 
-# Recovery copies that an editor killed in an earlier run left behind would
-# be offered to the first editor of this one.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmark
 echo "== Windows tests under Wine"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"

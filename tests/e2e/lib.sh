@@ -62,12 +62,16 @@ windows_of() {
 
 # wait_new_window PID TITLE KNOWN: prints the id of a visible window of that
 # process with that title that is not in the list KNOWN (from windows_of): a
-# message box that bears the title of a window already there.
+# message box that bears the title of a window already there. Windows of a
+# single pixel (a host window) don't count.
 wait_new_window() {
-  local pid=$1 title=$2 known=" $3 " deadline=$((SECONDS + WAIT_SECONDS)) id
+  local pid=$1 title=$2 known=" $3 " deadline=$((SECONDS + WAIT_SECONDS)) id geometry
   while :; do
     for id in $(windows_of "$pid" "$title"); do
-      [[ "$known" == *" $id "* ]] || { echo "$id"; return 0; }
+      [[ "$known" != *" $id "* ]] || continue
+      geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+      eval "$geometry"
+      [ $((WIDTH * HEIGHT)) -gt 1 ] && { echo "$id"; return 0; }
     done
     [ $SECONDS -lt $deadline ] || fail "no new window \"$title\" of process $pid within ${WAIT_SECONDS}s"
     sleep 0.05

@@ -15,6 +15,10 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
 WAIT_SECONDS=${WAIT_SECONDS:-40}
 . "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
+# Work an editor of an earlier script left behind when it was ended would be
+# offered to the first editor of this one: none is left from here on.
+rm -rf "${WINEPREFIX:-$HOME/.wine}"/drive_c/users/*/AppData/Local/Velmark
+
 # A path as a Windows program sees it: the root of the file system is Z:.
 windows_path() {
   local path=$1

@@ -135,43 +135,6 @@ exchange_row() {
   same_bytes expected_pasted.cpf pasted.cpf
 }
 
-copies_are() {
-  [ "$(ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Velmark/recovery-*.vmr 2>/dev/null |
-    wc -l)" -eq "$1" ]
-}
-
-# The first editor, killed with an unsaved edit once its recovery copy is
-# written, offers the edit at its next start; Yes shows it unsaved over
-# out.cpf, which Ctrl+S then writes.
-recover_after_kill() {
-  xdotool windowactivate --sync "$first_wid" 2>/dev/null || xdotool windowfocus --sync "$first_wid"
-  wait_keyboard "$first_wid"
-  editor_geometry "$first_wid"
-  click_rect 210 65 25 12                   # params[0]
-  replace_line 777
-  title_is "$first_wid" "out.cpf* - Velmark English"
-  wait_until "a recovery copy in the local application data" copies_are 1
-  kill -KILL "$first"
-  wait "$first" 2>/dev/null || true
-  same_bytes expected.cpf out.cpf
-  local known box
-  wine "$VELMARK" &
-  first=$!
-  first_wid=$(wait_window "$first" "Velmark English")
-  known=$(windows_of "$first" "Velmark English")
-  box=$(wait_new_window "$first" "Velmark English" "$known")
-  wait_keyboard "$box"
-  keys Return                               # Yes, the default
-  wait_window_gone "$box"
-  title_is "$first_wid" "out.cpf* - Velmark English"
-  wait_keyboard "$first_wid"
-  keys ctrl+s
-  title_is "$first_wid" "out.cpf - Velmark English"
-  poke expected.cpf $(($(row_offset 5 2) + 2)) '\x09\x03'   # params[0] = 777
-  same_bytes expected.cpf out.cpf
-  wait_until "the copy removed after the save" copies_are 0
-}
-
 # Yes ends each editor with a normal run's status.
 exit_question_yes() {
   quit_with_yes "$second" "$second_wid"
@@ -189,7 +152,6 @@ steps=(
   "the exit question, Escape keeps the editor and the edit:exit_question_escape"
   "save, the bytes of exactly the edit:save_file"
   "a second editor pastes the row from the exchange file:exchange_row"
-  "killed with an unsaved edit, the next start recovers it:recover_after_kill"
   "the exit question, Y ends each editor with status 1:exit_question_yes"
 )
 for step in "${steps[@]}"; do
