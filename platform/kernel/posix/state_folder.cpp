@@ -27,7 +27,7 @@ bool MakeFolders(const std::string& path) {
 
 std::string ProgramStateFolder() {
     std::string base;
-    // The base directory specification: a relative value is to be ignored.
+    // A relative value is ignored, as the XDG base directories require.
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') {
         base = state;
     } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
