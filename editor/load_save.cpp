@@ -282,11 +282,14 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
     const FormTouches touched = TouchedParts();
     const bool history_begins =
         TheEditHistory().UndoCount() == 0 && !touched.command && !touched.conditions;
-    DocumentOrigin replaced = CurrentOrigin();
     const FileResult result = ReadPatternFile(path);
     if (!result.ok) {
         ReportLoadFailure(dialog, path, result.failure);
         return;
+    }
+    if (!history_begins) {
+        // The file the load replaces, for undo to bring back with its bytes.
+        PendingStepContext().origin = CurrentOrigin();
     }
     NoteLoadedOrSaved(TheDocument(), path, file_on_disk);
     TheEditorState().current_file_name = path;
@@ -296,8 +299,6 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
     ShowGuardInForm(dialog);
     if (history_begins) {
         TheEditHistory().Reset(TheDocument());
-    } else {
-        PendingStepContext().origin = std::move(replaced);
     }
     if (result.size < kPatternFileSize) {
         ReportShortFile(dialog, path, result.size);

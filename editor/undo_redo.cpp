@@ -94,15 +94,8 @@ std::vector<std::byte> ImageWithWaitingValues(HWND dialog) {
 
 bool FormHoldsUnstoredChanges(HWND dialog) {
     const FormTouches touched = TouchedParts();
-    if (!touched.command && !touched.conditions) {
-        return false;
-    }
-    const std::vector<std::byte> before = ImageCopy();
-    StoreTouchedParts(dialog);
-    const bool changed = !DocumentEquals(before);
-    ReplaceFromBytes(TheDocument(), before.data(), before.size());
-    RestoreTouchedParts(touched);
-    return changed;
+    return (touched.command || touched.conditions) &&
+           !DocumentEquals(ImageWithWaitingValues(dialog));
 }
 
 void StoreWaitingValues(HWND dialog) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/windows/text_extent.h"
+
 namespace velmark::win {
 namespace {
 
@@ -29,12 +31,7 @@ bool TextIsWider(HWND edit) {
     const std::wstring text = TextOf(edit);
     if (text.empty())
         return false;
-    const HDC dc = GetDC(edit);
-    const HGDIOBJ old = SelectObject(dc, FontOf(edit));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(edit, dc);
+    const SIZE size = TextExtent(edit, FontOf(edit), text);
     const RECT rect = TextRect(edit);
     return size.cx > rect.right - rect.left;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/windows/cut_text.h"
 #include "platform/windows/template_bytes.h"
+#include "platform/windows/text_extent.h"
 
 // Here the system's own call is meant when a template is not ours.
 #undef DialogBoxParamA
@@ -157,13 +158,7 @@ int CaptionRoom(HWND control) {
 // The caption in that font is no wider than `room` and no taller than the
 // control.
 bool CaptionFits(HWND control, HFONT font, int room) {
-    const std::wstring text = CaptionText(control);
-    const HDC dc = GetDC(control);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    const SIZE size = TextExtent(control, font, CaptionText(control));
     RECT r{};
     GetClientRect(control, &r);
     return size.cx <= room && size.cy <= r.bottom - r.top;

@@ -72,31 +72,29 @@ edit_field() {
   replace_line 40000
 }
 
-# No keeps the editor, with the keyboard back in the box it was in: what is
-# typed next replaces the 40000.
-exit_question_no() {
+# answer_exit_question KEY: Escape brings the question; KEY answers it and
+# the editor stays, with the keyboard back in the box it was in.
+answer_exit_question() {
   keys Escape
   local question
   question=$(wait_window "$first" "Quit")
   wait_keyboard "$question"
-  keys n
+  keys "$1"
   wait_window_gone "$question"
-  kill -0 "$first" 2>/dev/null || fail "the editor ended after No"
+  kill -0 "$first" 2>/dev/null || fail "the editor ended after Escape and $1"
   wait_keyboard "$first_wid"
+}
+
+# No keeps the editor: what is typed next replaces the 40000.
+exit_question_no() {
+  answer_exit_question n
   replace_line 12345
 }
 
 # Escape on the question answers Cancel here, which keeps the editor and
 # the edit as No does: Escape, Escape never throws work away.
 exit_question_escape() {
-  keys Escape
-  local question
-  question=$(wait_window "$first" "Quit")
-  wait_keyboard "$question"
-  keys Escape
-  wait_window_gone "$question"
-  kill -0 "$first" 2>/dev/null || fail "the editor ended after Escape, Escape"
-  wait_keyboard "$first_wid"
+  answer_exit_question Escape
   title_is "$first_wid" "in.cpf* - Velmark English"
 }
 
