@@ -82,8 +82,8 @@ void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDi
     Saved() = DocumentOrigin{path, Copy(file), file_on_disk};
 }
 
-DocumentOrigin CurrentOrigin() {
-    return Saved();
+DocumentOrigin TakeOrigin() {
+    return std::exchange(Saved(), DocumentOrigin{});
 }
 
 void NoteDocumentFile(const char* path) {

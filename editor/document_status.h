@@ -42,7 +42,9 @@ struct DocumentOrigin {
         return sizeof(DocumentOrigin) + path.size() + saved_image.size();
     }
 };
-DocumentOrigin CurrentOrigin();
+// Hands over the document's origin, leaving none: a load that is a step
+// keeps the one it replaces, and notes its own at once.
+DocumentOrigin TakeOrigin();
 // The document belongs to `path` now, though its bytes did not come from
 // there (recovered work): nothing is known of the file on disk, and the
 // bytes that count as saved stay as they were.

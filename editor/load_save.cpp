@@ -289,7 +289,7 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
     }
     if (!history_begins) {
         // The file the load replaces, for undo to bring back with its bytes.
-        PendingStepContext().origin = CurrentOrigin();
+        PendingStepContext().origin = TakeOrigin();
     }
     NoteLoadedOrSaved(TheDocument(), path, file_on_disk);
     TheEditorState().current_file_name = path;

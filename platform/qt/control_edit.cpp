@@ -33,18 +33,20 @@ class Edit : public QLineEdit {
     }
 
     // The text as the box shows it now: whole, or cut with an ellipsis.
-    QString Shown() const { return IsCut() && !hasFocus() ? Elided() : text(); }
+    QString Shown() const { return cut_ && !hasFocus() ? Elided() : text(); }
     // The whole text is a tooltip away while the box shows it cut. Called
-    // for every new text, the program's too, whose change signals are blocked.
+    // for every new text, the program's too, whose change signals are blocked,
+    // and for every new width or font: what a paint then needs is known.
     void MarkCut() {
-        const QString tip = IsCut() ? text() : QString();
+        cut_ = IsCut();
+        const QString tip = cut_ ? text() : QString();
         if (toolTip() != tip)
             setToolTip(tip);
     }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
-        if (hasFocus() || !IsCut()) {
+        if (hasFocus() || !cut_) {
             QLineEdit::paintEvent(event);
             return;
         }
@@ -84,6 +86,8 @@ class Edit : public QLineEdit {
     QString Elided() const {
         return fontMetrics().elidedText(text(), Qt::ElideRight, TextRect().width());
     }
+
+    bool cut_ = false;
 };
 
 QWidget* MakeEdit(Window& w, QWidget* parent);
