@@ -29,24 +29,11 @@ if [ "${1:-}" != "--inside-display" ]; then
   exec "$root/tests/e2e/in_xvfb.sh" --wm 1366x768x24 "$0" --inside-display
 fi
 
-# Wine's own folder for these runs, in the build folder: made once, quietly
-# (no prompt for Wine's .NET or HTML engines), then kept.
-export WINEPREFIX="${VELMARK_WINEPREFIX:-$build/wine-prefix}"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== creating the Wine prefix $WINEPREFIX (once)"
-  rm -rf "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-fi
-# A server that stays, and Wine's services started now, with their output
-# away from ctest's pipes: else ctest waits for them to close the pipes
-# long after the tests have ended.
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wineboot >/dev/null 2>&1 </dev/null
+# Wine's own folder for these runs, in the build folder.
+. "$root/scripts/wine-env.sh"
+start_wine "${VELMARK_WINEPREFIX:-$build/wine-prefix}"
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
+# VELMARK_WINDOWS_TESTS=REGEX runs only the tests it matches.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" \
+  -R "${VELMARK_WINDOWS_TESTS:-.}"
