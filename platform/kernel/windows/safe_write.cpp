@@ -7,7 +7,6 @@
 // can leave a temporary file of its own behind when it fails.
 #include "platform/kernel/safe_write.h"
 
-#include <cerrno>
 #include <random>
 #include <string>
 
@@ -16,37 +15,10 @@
 namespace velmark {
 namespace {
 
-// The errno value nearest to a system error, for callers that report
-// strerror() of it.
-int PosixErrorOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_INVALID_NAME:
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        default:
-            return EIO;
-    }
-}
-
 SafeWriteResult Failed(DWORD error, const char* reason = nullptr) {
     SafeWriteResult result;
     result.ok = false;
     result.error = error;
-    result.posix_error = PosixErrorOf(error);
     result.reason = reason;
     return result;
 }
@@ -124,7 +96,7 @@ std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random)
 SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
                                 SpecialFiles special) {
     if (path == nullptr || *path == '\0')
-        return Failed(ERROR_PATH_NOT_FOUND, "No file name was given.");
+        return Failed(ERROR_PATH_NOT_FOUND, kNoFileNameReason);
     const auto target = kernel::WidePathFromUtf8(path);
     if (!target)
         return FailedNow();
@@ -136,15 +108,15 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
     if (OpenDeviceOrPipe(*target, write_into ? GENERIC_WRITE : 0, stream) ||
         (exists && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)) {
         if (!write_into)
-            return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+            return Failed(ERROR_ACCESS_DENIED, kNotRegularFileReason);
         if (!stream.ok() || !WriteAll(stream.get(), data, size))
             return FailedNow();
         return {};
     }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+        return Failed(ERROR_ACCESS_DENIED, kNotRegularFileReason);
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return Failed(ERROR_ACCESS_DENIED, "The file is read-only.");
+        return Failed(ERROR_ACCESS_DENIED, kReadOnlyReason);
 
     std::minstd_rand random(static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId()));
     std::wstring temporary;
@@ -182,10 +154,13 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
         if (error == ERROR_SHARING_VIOLATION)
-            return Failed(error, "Another program has the file open.");
+            return Failed(error, kInUseReason);
         return Failed(error);
     }
     return {};
 }
+
+// The names here come from the tick count and the process: nothing to seed.
+void testing::SeedTemporaryNames(unsigned) {}
 
 }  // namespace velmark

@@ -97,7 +97,6 @@ TEST(WindowsSafeWrite, WhatCannotBeWrittenIsReportedWithoutAnyChange) {
         const SafeWriteResult result = WriteFileSafely(c.path.c_str(), kNew.data(), kNew.size());
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error, static_cast<DWORD>(ERROR_SUCCESS));
-        EXPECT_NE(result.posix_error, 0);
     }
     EXPECT_EQ(Entries(folder.path()), Names{"Папка"});
     EXPECT_EQ(Entries(sub), Names{});
