@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fileio/file_ops.h"
 #include "platform/testing.h"
@@ -130,10 +132,20 @@ TEST(SteadyRead, AChangeDuringTheReadIsReadAgain) {
 // A writer that never stops: results are whole versions or refusals. A
 // writer that the machine holds up in the middle of a write for longer than
 // the reader's pauses leaves a torn file that looks settled, which no reader
-// can tell from a file written so; on a busy machine that may happen now and
-// then, so a mix is allowed once. Without the checks, about half the reads
-// were mixed.
-TEST(SteadyRead, AFileThatKeepsChangingIsAlmostNeverMixed) {
+// can tell from a file written so. The writer notes every write that took
+// that long; a mix is a fault unless such a write overlapped the read. (A
+// fixed allowance of one mix failed about 1 run in 54 on a busy machine,
+// where such stalls come more often.) Without the checks, about half the
+// reads were mixed.
+TEST(SteadyRead, AFileThatKeepsChangingIsNeverMixedUnlessItsWriterStalled) {
+    using Clock = std::chrono::steady_clock;
+    // The shortest pause the reader makes before it trusts a read.
+    constexpr auto kStall = std::chrono::milliseconds(10);
+    struct Span {
+        Clock::time_point start;
+        Clock::time_point end;
+        bool Overlaps(const Span& other) const { return start < other.end && other.start < end; }
+    };
     TempFolder folder;
     const std::string path = folder / "f.bin";
     const Bytes first = Numbered(193388, 1);
@@ -141,29 +153,41 @@ TEST(SteadyRead, AFileThatKeepsChangingIsAlmostNeverMixed) {
     WriteFixture(path, first);
     std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
+    std::vector<Span> stalls;  // the writer's until it is joined, then ours
     std::thread writer([&] {
         while (!stop) {
+            const Clock::time_point start = Clock::now();
             Overwrite(path, ++rounds % 2 == 0 ? first : second);
+            if (const Clock::time_point end = Clock::now(); end - start >= kStall) {
+                stalls.push_back({start, end});
+            }
         }
     });
     while (rounds < 4) {
         std::this_thread::yield();
     }
-    int mixed = 0;
+    std::vector<Span> mixed;
     for (int attempt = 0; attempt < 20; ++attempt) {
         SplitReads split(attempt % 2 == 0 ? 0 : 2);
+        const Clock::time_point start = Clock::now();
         const SteadyRead result = ReadFileSteadily(path, 193388);
+        const Clock::time_point end = Clock::now();
         if (result.outcome == SteadyReadOutcome::kKeptChanging) {
             continue;
         }
         ASSERT_EQ(result.outcome, SteadyReadOutcome::kRead);
         if (result.bytes != Text(first) && result.bytes != Text(second)) {
-            ++mixed;
+            mixed.push_back({start, end});
         }
     }
     stop = true;
     writer.join();
-    EXPECT_LE(mixed, 1) << "reads of a file being rewritten gave a mix of two versions";
+    for (const Span& read : mixed) {
+        const bool stalled = std::any_of(stalls.begin(), stalls.end(),
+                                         [&](const Span& stall) { return stall.Overlaps(read); });
+        EXPECT_TRUE(stalled) << "a read of a file being rewritten gave a mix of two versions "
+                                "while its writer kept going";
+    }
     // With the file still, the same read goes through.
     const SteadyRead still = ReadFileSteadily(path, 193388);
     EXPECT_EQ(still.outcome, SteadyReadOutcome::kRead);
