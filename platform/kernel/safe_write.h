@@ -19,8 +19,9 @@
 //   bytes; a link to nothing is refused (kDanglingLinkReason), and so is a
 //   path through a link that another user planted in a shared sticky
 //   folder, at any place along it (kPlantedLinkReason). FIXME: Windows
-//   puts the new file in the link's place and gives a file with several
-//   hard links a name of its own; the editor's files are rarely either.
+//   puts the new file in the link's place, and in place of the one name of
+//   a file with several hard links (the other names keep the old bytes);
+//   the editor's files are rarely either.
 // - what the file had beside its bytes is kept: POSIX: the permission
 //   bits, owner and group where the process may set them, every hard link,
 //   the extended attributes and ACL (user attributes and the access ACL
