@@ -80,6 +80,20 @@ bool OpenDeviceOrPipe(const std::wstring& path, DWORD access, Handle& h) {
     return h.ok();
 }
 
+// True when a program holds `target` open without sharing its deletion:
+// the rename over it would fail ("access denied"), and the user is better
+// told who is in the way.
+bool HeldWithoutSharingDelete(const std::wstring& target) {
+    const HANDLE h = ::CreateFileW(target.c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // A name beside `target` that nothing has: the target's name with a
 // random ending, so that it stays in the same folder and on the same volume.
 // The ending may take a path near the length limit past it.
@@ -117,6 +131,8 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
         return Failed(ERROR_ACCESS_DENIED, kNotRegularFileReason);
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return Failed(ERROR_ACCESS_DENIED, kReadOnlyReason);
+    if (exists && HeldWithoutSharingDelete(*target))
+        return Failed(ERROR_SHARING_VIOLATION, kInUseReason);
 
     std::minstd_rand random(static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId()));
     std::wstring temporary;
@@ -153,8 +169,9 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
-        if (error == ERROR_SHARING_VIOLATION)
-            return Failed(error, kInUseReason);
+        if (error == ERROR_SHARING_VIOLATION ||
+            (error == ERROR_ACCESS_DENIED && HeldWithoutSharingDelete(*target)))
+            return Failed(ERROR_SHARING_VIOLATION, kInUseReason);
         return Failed(error);
     }
     return {};
