@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +128,80 @@ TEST(SteadyRead, AChangeDuringTheReadIsReadAgain) {
     }
     EXPECT_EQ(result.outcome, SteadyReadOutcome::kRead);
     EXPECT_TRUE(result.bytes == Text(new_bytes)) << "a mix or the old version";
+}
+
+// Where file times keep whole seconds (FAT, exFAT, network shares), a
+// writer at work within one second changes neither the size nor the times:
+// only the bytes of two reads show it. A writer that puts the new version
+// in piece by piece, faster than the reader's pause before it trusts a
+// read, meets reads that must never return a mix of the two. A round in
+// which the machine held the writer up between two pieces for longer than
+// that pause cannot tell, and is not counted.
+TEST(SteadyRead, WithTimesInWholeSecondsAWriterInTheMiddleIsStillSeen) {
+    using Clock = std::chrono::steady_clock;
+    class WholeSecondTimes {
+      public:
+        WholeSecondTimes() { testing::KeepFileTimesToWholeSeconds(true); }
+        ~WholeSecondTimes() { testing::KeepFileTimesToWholeSeconds(false); }
+    };
+    constexpr std::size_t kSize = 193388;
+    constexpr std::size_t kPieces = 8;
+    constexpr auto kPieceApart = std::chrono::milliseconds(2);
+    constexpr auto kStall = std::chrono::milliseconds(10);  // the reader's shortest pause
+    TempFolder folder;
+    const std::string path = folder / "f.bin";
+    const Bytes old_bytes = Numbered(kSize, 1);
+    const Bytes new_bytes = Numbered(kSize, 7);
+    WholeSecondTimes coarse;
+    int told = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        WriteFixture(path, old_bytes);
+        // Begin just after a second starts, so that the whole rewrite falls in it.
+        timespec now{};
+        do {
+            ::clock_gettime(CLOCK_REALTIME, &now);
+        } while (now.tv_nsec > 50'000'000);
+        std::atomic<bool> started{false};
+        Clock::duration longest_gap{};
+        std::thread writer([&] {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            const std::size_t piece = kSize / kPieces + 1;
+            Clock::time_point last = Clock::now();
+            for (std::size_t at = 0; at < kSize; at += piece) {
+                const std::size_t size = std::min(piece, kSize - at);
+                (void)!::pwrite(fd, new_bytes.data() + at, size, static_cast<off_t>(at));
+                const Clock::time_point written = Clock::now();
+                if (at > 0) {
+                    longest_gap = std::max(longest_gap, written - last);
+                }
+                last = written;
+                started = true;
+                std::this_thread::sleep_for(kPieceApart);
+            }
+            ::close(fd);
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        SteadyRead result;
+        {
+            SplitReads split(1);
+            result = ReadFileSteadily(path, kSize);
+        }
+        writer.join();
+        if (longest_gap >= kStall) {
+            continue;
+        }
+        ++told;
+        if (result.outcome == SteadyReadOutcome::kRead) {
+            EXPECT_TRUE(result.bytes == Text(new_bytes) || result.bytes == Text(old_bytes))
+                << "a mix of two versions";
+        } else {
+            EXPECT_EQ(result.outcome, SteadyReadOutcome::kKeptChanging);
+        }
+    }
+    RecordProperty("rounds_that_could_tell", told);
 }
 
 // A writer that never stops: results are whole versions or refusals. A
