@@ -39,9 +39,9 @@
 //   kill, a power cut - the target is whole: the old file or the new one.
 //   Once WriteFileSafely has returned success, a power cut leaves the new
 //   one. A save killed before its rename leaves its new file behind; the
-//   next save of the same target removes such files of our own that are
-//   older than its process (POSIX; Windows removes the file on every
-//   failure it lives through).
+//   next save of the same target removes such files (by their names, of
+//   our own on POSIX) that are older than its process. A failure the
+//   routine lives through removes the file at once.
 // - In place (POSIX only, where no new file can be made there - a folder
 //   the user may not write, a file with several hard links - or the rename
 //   over it is refused - another user's file in a shared sticky folder - or

@@ -94,15 +94,63 @@ bool HeldWithoutSharingDelete(const std::wstring& target) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+constexpr wchar_t kNameLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 8;
+constexpr wchar_t kTemporaryEnd[] = L".tmp";
+
+// True when `entry` is a name TemporaryName gives for the target `name`:
+// "NAME.", eight letters, ".tmp".
+bool IsTemporaryOf(const std::wstring& entry, const std::wstring& name) {
+    const std::wstring end = kTemporaryEnd;
+    if (entry.size() != name.size() + 1 + kRandomLetters + end.size() ||
+        entry.compare(0, name.size(), name) != 0 || entry[name.size()] != L'.' ||
+        entry.compare(entry.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    const std::wstring letters = entry.substr(name.size() + 1, kRandomLetters);
+    return letters.find_first_not_of(kNameLetters) == std::wstring::npos;
+}
+
+FILETIME ProcessStart() {
+    FILETIME created{}, ended{}, in_kernel{}, in_user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &in_kernel, &in_user);
+    return created;
+}
+
+// Removes what saves of `target` killed before their rename left beside
+// it: files with the names of its temporaries, last written before this
+// process started (a save running now writes its file after it made it).
+void RemoveStaleTemporaries(const std::wstring& target) {
+    const std::wstring::size_type slash = target.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return;
+    }
+    const std::wstring folder = target.substr(0, slash + 1);
+    const std::wstring name = target.substr(slash + 1);
+    const FILETIME started = ProcessStart();
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileW((folder + name + L".*" + kTemporaryEnd).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const DWORD kinds = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((entry.dwFileAttributes & kinds) == 0 && IsTemporaryOf(entry.cFileName, name) &&
+            ::CompareFileTime(&entry.ftLastWriteTime, &started) < 0) {
+            ::DeleteFileW((folder + entry.cFileName).c_str());
+        }
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+}
+
 // A name beside `target` that nothing has: the target's name with a
 // random ending, so that it stays in the same folder and on the same volume.
 // The ending may take a path near the length limit past it.
 std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random) {
-    static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring name = target + L".";
-    for (int i = 0; i < 8; ++i)
-        name += kLetters[random() % 36];
-    return kernel::ExtendedLengthPath(name + L".tmp");
+    for (std::size_t i = 0; i < kRandomLetters; ++i)
+        name += kNameLetters[random() % (sizeof kNameLetters / sizeof kNameLetters[0] - 1)];
+    return kernel::ExtendedLengthPath(name + kTemporaryEnd);
 }
 
 }  // namespace
@@ -134,6 +182,7 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
     if (exists && HeldWithoutSharingDelete(*target))
         return Failed(ERROR_SHARING_VIOLATION, kInUseReason);
 
+    RemoveStaleTemporaries(*target);
     std::minstd_rand random(static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId()));
     std::wstring temporary;
     Handle file(INVALID_HANDLE_VALUE);
