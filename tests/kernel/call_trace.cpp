@@ -218,8 +218,13 @@ Trace Run(const std::function<int()>& work, const std::string& folder, int stop_
         trace.status = StatusOf(status);
         return trace;
     }
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-             PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                 PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC) != 0) {
+        // No tracing here (a sandbox that forbids ptrace): fail, never hang.
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return trace;
+    }
     Tracer tracer(pid, folder);
     constexpr std::size_t kNone = ~std::size_t{0};
     std::size_t pending = kNone;  // the recorded call the child is in
