@@ -68,11 +68,7 @@ std::string DescribeFailure(const FileFailure& failure) {
     if (failure.reason != nullptr) {
         return failure.reason;
     }
-    std::string described = SystemErrorText(failure.error);
-    if (described.empty()) {
-        described = "Error " + std::to_string(failure.error) + ".";
-    }
-    return described;
+    return SystemErrorText(failure.error);
 }
 
 // UTF-16 for MessageBoxW; `text` is UTF-8 (our own texts are ASCII).
@@ -128,10 +124,11 @@ bool IsFile(const char* path) {
 
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
     ReportFileFailure(dialog, "The pattern file could not be saved.", path, failure,
-                      failure.file_changed ? "The file was being written in place and may now be "
-                                             "incomplete: save it again."
-                      : IsFile(path)       ? "A file already at this path has been left as it was."
-                                           : "No file has been written.");
+                      failure.changed_in_place
+                          ? "The file was being written in place and may now be "
+                            "incomplete: save it again."
+                      : IsFile(path) ? "A file already at this path has been left as it was."
+                                     : "No file has been written.");
 }
 
 // 193388 -> "193,388".
@@ -257,7 +254,7 @@ FileResult WriteWholeFileSafely(const char* path, const void* data, std::size_t 
         return FileResult{};
     }
     FileResult result = Failed(written.error, written.reason);
-    result.failure.file_changed = written.changed_in_place;
+    result.failure.changed_in_place = written.changed_in_place;
     return result;
 }
 

@@ -34,8 +34,9 @@ const char* ShowSaveDialog(HWND owner, const char* filter, const char* starting_
 struct FileFailure {
     DWORD error = ERROR_SUCCESS;
     const char* reason = nullptr;
-    // A save that had to write the file in place failed part way.
-    bool file_changed = false;
+    // As SafeWriteResult::changed_in_place: a save that had to write the file
+    // in place failed part way.
+    bool changed_in_place = false;
 };
 
 // The outcome of ReadPatternFile and WritePatternFile: ok, or the failure.
@@ -62,7 +63,7 @@ FileResult ReadPatternFile(const char* path);
 // Writes the whole image to `path` with WriteFileSafely: a link stays a
 // link, an existing file keeps its permission bits, owner and hard links, and
 // a read-only file is refused. On failure the file at `path` is untouched,
-// unless it had to be written in place (failure.file_changed).
+// unless it had to be written in place (failure.changed_in_place).
 FileResult WritePatternFile(const char* path);
 // The same for any bytes: the exchange files go this way too.
 FileResult WriteWholeFileSafely(const char* path, const void* data, std::size_t size);

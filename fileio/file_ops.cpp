@@ -79,7 +79,7 @@ std::string SystemErrorText(DWORD error) {
            (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
     }
-    return message;
+    return message.empty() ? "Error " + std::to_string(error) + "." : message;
 }
 
 bool EmptyFile(HANDLE file) {

@@ -61,8 +61,9 @@ std::uint32_t GetFileLength(HANDLE file);
 // Cuts the file to nothing; false when it can't be.
 bool EmptyFile(HANDLE file);
 
-// The system's sentence for an error number, without its line end; empty
-// when the system has none.
+// The system's sentence for an error number, without its line end, or
+// "Error N." when the system has none: what the editor and cpftool tell
+// users when no reason of our own says more.
 std::string SystemErrorText(DWORD error);
 
 // Owns a handle of the platform's file calls (null or INVALID_HANDLE_VALUE:

@@ -60,5 +60,9 @@ void ResetLayer();
 // a pause of `pause_ms` between them, so that another process can write in
 // the middle of a read; 0 reads whole again. Only races are tested with it.
 void SplitEachRead(unsigned pause_ms);
+// From now on GetFileInformationByHandleEx gives file times without their
+// fraction of a second, as FAT, exFAT and many network shares keep them;
+// false gives them whole again.
+void KeepFileTimesToWholeSeconds(bool whole_seconds);
 
 }  // namespace velmark::testing

@@ -543,6 +543,37 @@ TEST_F(UndoTest, SavingOverAFileChangedOnDiskAsksFirst) {
     }
 }
 
+// What the editor notes of the file is taken after its own save: saving
+// again, with nobody else at the file between, asks nothing.
+TEST_F(UndoTest, SavingTwiceInARowAsksNothing) {
+    TheEditorState() = EditorState{};
+    const std::string path = Path("mine.cpf");
+    WriteFixture(path, 0);
+    RunEditor([&](HWND dialog) {
+        Load(dialog, path);
+        TypeInto(dialog, ids::kParam0, "-5");
+        ClickListRow(dialog, ids::kCommandList, 1);
+        PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
+        TypeInto(dialog, ids::kParam0, "-6");
+        ClickListRow(dialog, ids::kCommandList, 1);
+        const auto edited = ImageOf(TheDocument());
+        MessageBoxSeen asked;
+        AnswerNextMessageBox(IDNO, &asked);
+        PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(asked.shown) << asked.text;
+        EXPECT_EQ(ReadBytes(path), edited);
+        EXPECT_EQ(Title(dialog), "mine.cpf - Velmark English");
+        if (!asked.shown) {
+            // The answer still waits: a touch by another program makes the
+            // next save ask, and take it.
+            std::filesystem::last_write_time(
+                path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+            PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(asked.shown);
+        }
+    });
+}
+
 // From any control: Ctrl+O opens the file dialog as LOAD does, Ctrl+S saves
 // to the document's file without one, Ctrl+Shift+S asks where as SAVE does.
 TEST_F(UndoTest, CtrlOLoadsCtrlSSavesToItsFileAndCtrlShiftSAsksWhere) {

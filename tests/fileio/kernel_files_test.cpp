@@ -527,5 +527,15 @@ TEST(KernelFiles, DeleteAndRenameRespectOpenings) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// The one text the editor and cpftool give for a system error: the system's
+// sentence, or the number where the system has none.
+TEST(KernelFiles, ASystemErrorAlwaysHasAText) {
+    const std::string known = SystemErrorText(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(known.empty());
+    EXPECT_NE(known.back(), '\n');
+    EXPECT_EQ(known.find("Error "), std::string::npos) << known;
+    EXPECT_EQ(SystemErrorText(0x2BADBEEF), "Error 732806895.");
+}
+
 }  // namespace
 }  // namespace velmark::filetest

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/fileio/test_support.h"
+#include "tests/kernel/call_trace.h"
 
 namespace velmark {
 namespace {
@@ -87,7 +88,7 @@ TEST(SafeWriteTest, ALinkStaysALinkAndItsFileGetsTheBytes) {
         ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
         const SafeWriteResult result = Write(c.link, new_bytes);
-        EXPECT_TRUE(result.ok) << result.posix_error;
+        EXPECT_TRUE(result.ok) << result.error;
         EXPECT_TRUE(fs::is_symlink(c.link));
         EXPECT_EQ(fs::read_symlink(c.link).string(), c.points_to);
         EXPECT_EQ(ReadBack(target), new_bytes);
@@ -104,7 +105,7 @@ TEST(SafeWriteTest, AnExistingFileKeepsItsPermissionBits) {
         WriteFixture(path, Numbered(64));
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         const SafeWriteResult result = Write(path, Numbered(80, 3));
-        ASSERT_TRUE(result.ok) << result.posix_error;
+        ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(ModeOf(path), mode);
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
         EXPECT_EQ(ReadBack(path), Numbered(80, 3));
@@ -116,7 +117,7 @@ TEST(SafeWriteTest, ANewFileGetsTheUsualModeAndNothingIsLeftBeside) {
     const mode_t mask = ::umask(022);
     const SafeWriteResult result = Write(folder / "new.cpf", Numbered(10));
     ::umask(mask);
-    ASSERT_TRUE(result.ok) << result.posix_error;
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ModeOf(folder / "new.cpf"), 0644u);
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"new.cpf"});
 }
@@ -128,7 +129,7 @@ TEST(SafeWriteTest, HardLinksKeepSharingTheNewContent) {
     for (const std::size_t size : {std::size_t{6000}, std::size_t{100}}) {
         SCOPED_TRACE(size);
         const SafeWriteResult result = Write(folder / "two.cpf", Numbered(size, 5));
-        ASSERT_TRUE(result.ok) << result.posix_error;
+        ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(ReadBack(folder / "one.cpf"), Numbered(size, 5));
         EXPECT_EQ(StatOf(folder / "one.cpf").st_ino, StatOf(folder / "two.cpf").st_ino);
         EXPECT_EQ(StatOf(folder / "one.cpf").st_nlink, 2u);
@@ -204,7 +205,7 @@ TEST(SafeWriteTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
         const auto result =
             AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(size, 8)); });
         ASSERT_TRUE(result.has_value());
-        EXPECT_TRUE(result->ok) << result->posix_error;
+        EXPECT_TRUE(result->ok) << result->error;
         EXPECT_EQ(ReadBack(path), Numbered(size, 8));
         EXPECT_EQ(ModeOf(path), 0666u);
         EXPECT_EQ(Entries(game), std::vector<std::string>{"patterns.cpf"});
@@ -255,11 +256,11 @@ TEST(SafeWriteTest, NamesAtTheFileSystemsLimitAndInAnyScriptAreWritten) {
         SCOPED_TRACE(name);
         WriteFixture(folder / name, Numbered(20));
         const SafeWriteResult replaced = Write(folder / name, Numbered(30, 4));
-        EXPECT_TRUE(replaced.ok) << replaced.posix_error;
+        EXPECT_TRUE(replaced.ok) << replaced.error;
         EXPECT_EQ(ReadBack(folder / name), Numbered(30, 4));
         fs::remove(folder / name);
         const SafeWriteResult created = Write(folder / name, Numbered(31, 4));
-        EXPECT_TRUE(created.ok) << created.posix_error;
+        EXPECT_TRUE(created.ok) << created.error;
         EXPECT_EQ(ReadBack(folder / name), Numbered(31, 4));
         EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{name});
         fs::remove(folder / name);
@@ -326,7 +327,7 @@ TEST(SafeWriteTest, WhatIsNoRegularFileIsRefusedOrWrittenInto) {
     EXPECT_STREQ(refused.reason, "It is not a regular file.");
     const SafeWriteResult written =
         WriteFileSafely(link.c_str(), bytes.data(), bytes.size(), SpecialFiles::kWriteInto);
-    EXPECT_TRUE(written.ok) << written.posix_error;
+    EXPECT_TRUE(written.ok) << written.error;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
@@ -360,32 +361,17 @@ TEST(SafeWriteTest, AFileAnotherOpeningDoesNotShareIsLeftAlone) {
     }
 }
 
-// The calls on the new file, in order, as the tests' recorder saw them.
-std::vector<std::string> g_steps;
-std::vector<std::string> g_folder_at_rename;
-std::string g_recorded_folder;
-
-void RecordStep(const char* step) {
-    g_steps.emplace_back(step);
-    if (std::strcmp(step, "rename") == 0 && !g_recorded_folder.empty()) {
-        g_folder_at_rename = Entries(g_recorded_folder);
-    }
-}
-
-// Records the steps of one write; also what the folder held just before
-// the rename, when `folder` is given.
-std::vector<std::string> StepsOf(const std::function<void()>& write,
-                                 const std::string& folder = "") {
-    g_steps.clear();
-    g_folder_at_rename.clear();
-    g_recorded_folder = folder;
-    testing::RecordSafeWriteSteps(RecordStep);
-    write();
-    testing::RecordSafeWriteSteps(nullptr);
-    return g_steps;
-}
-
 using Steps = std::vector<std::string>;
+
+// The calls one write makes on files in `folder`, as the kernel saw them.
+// The write runs in a child process; its result comes back as its status.
+std::vector<calltrace::Call> CallsOf(const std::string& folder, const std::string& path,
+                                     const Bytes& bytes) {
+    const calltrace::Trace trace =
+        calltrace::Run([&] { return Write(path, bytes).ok ? 0 : 1; }, folder);
+    EXPECT_EQ(trace.status, 0) << "the write failed";
+    return trace.calls;
+}
 
 // A crash after the rename must find the new file on the disk: it is flushed
 // before it takes the old one's place, and the folder after.
@@ -420,9 +406,12 @@ TEST(SafeWriteTest, TheNewFileIsFlushedBeforeItIsRenamedIntoPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SafeWriteResult result;
-        EXPECT_EQ(StepsOf([&] { result = Write(c.path, Numbered(c.size, 2)); }), c.steps);
-        EXPECT_TRUE(result.ok) << result.posix_error;
+        const auto calls = CallsOf(folder.path(), c.path, Numbered(c.size, 2));
+        Steps steps = calltrace::Names(calls);
+        if (!steps.empty() && steps.front() == "create") {
+            steps.erase(steps.begin());  // the temporary, named below
+        }
+        EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(ReadBack(c.path), Numbered(c.size, 2));
     }
 }
@@ -449,16 +438,47 @@ TEST(SafeWriteTest, TemporariesAreHiddenAndNamedAfterTheirTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
         for (const bool exists : {false, true}) {
-            StepsOf([&] { EXPECT_TRUE(Write(folder / c.name, Numbered(10)).ok); }, folder.path());
-            ASSERT_EQ(g_folder_at_rename.size(), exists ? 2u : 1u);
-            const std::string temporary =
-                g_folder_at_rename[0] == c.name ? g_folder_at_rename.back() : g_folder_at_rename[0];
+            SCOPED_TRACE(exists ? "over an old file" : "a new file");
+            const auto calls = CallsOf(folder.path(), folder / c.name, Numbered(10));
+            ASSERT_FALSE(calls.empty());
+            ASSERT_EQ(calls.front().name, "create");
+            const std::string temporary = fs::path(calls.front().path).filename();
             EXPECT_TRUE(temporary.starts_with(c.starts)) << temporary;
             EXPECT_EQ(temporary.size(), c.length);
+            const auto rename = std::find_if(
+                calls.begin(), calls.end(), [](const auto& call) { return call.name == "rename"; });
+            ASSERT_NE(rename, calls.end());
+            EXPECT_EQ(rename->path, calls.front().path);
+            EXPECT_EQ(rename->to, folder / c.name);
             EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{c.name});
         }
         fs::remove(folder / c.name);
     }
+}
+
+// A temporary's name that is taken (by a save of the same file running
+// now) is passed over for another; the file that has it is left alone.
+TEST(SafeWriteTest, ATakenTemporaryNameIsPassedOver) {
+    TempFolder folder;
+    const std::string target = folder / "boss.cpf";
+    testing::SeedTemporaryNames(20261213);
+    const auto probe = CallsOf(folder.path(), target, Numbered(10));
+    ASSERT_FALSE(probe.empty());
+    ASSERT_EQ(probe.front().name, "create");
+    const std::string taken = probe.front().path;
+    fs::remove(target);
+    WriteFixture(taken, Numbered(3));
+
+    const auto calls = CallsOf(folder.path(), target, Numbered(20));
+    testing::SeedTemporaryNames(0);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].path, taken);
+    EXPECT_EQ(calls[0].result, -EEXIST);
+    EXPECT_EQ(calls[1].name, "create");
+    EXPECT_NE(calls[1].path, taken);
+    EXPECT_GE(calls[1].result, 0);
+    EXPECT_EQ(ReadBack(target), Numbered(20));
+    EXPECT_EQ(ReadBack(taken), Numbered(3));
 }
 
 // What saves killed before their rename left is removed by the next save of
@@ -536,7 +556,7 @@ TEST(SafeWriteTest, AnotherUsersWritableFileInAStickyFolderIsWrittenInPlace) {
         const auto result =
             AsOrdinaryUser<SafeWriteResult>([&] { return Write(path, Numbered(size, 4)); });
         ASSERT_TRUE(result.has_value());
-        EXPECT_TRUE(result->ok) << result->posix_error;
+        EXPECT_TRUE(result->ok) << result->error;
         EXPECT_EQ(ReadBack(path), Numbered(size, 4));
         EXPECT_EQ(StatOf(path).st_uid, 0u);
         EXPECT_EQ(ModeOf(path), 0666u);
@@ -572,7 +592,15 @@ TEST(SafeWriteTest, APlantedLinkAnywhereOnThePathIsRefused) {
     };
     plant(shared + "/d", mine, filetest::kSpareUid);
     plant(shared + "/ok", mine, 0);
-    plant(folder / "through", "shared/d", 0);  // our own link, into the planted one
+    plant(folder / "through", "shared/d", 0);      // our own link, into the planted one
+    plant(folder / "absolute", shared + "/d", 0);  // the same, spelt from the root
+    // A sticky folder of another user: a link its owner made there is theirs
+    // to make, and followed.
+    const std::string theirs = folder / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chmod(theirs.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), filetest::kSpareUid, filetest::kSpareGid), 0);
+    plant(theirs + "/owners", mine, filetest::kSpareUid);
     struct Case {
         std::string path;
         bool refused;
@@ -580,12 +608,13 @@ TEST(SafeWriteTest, APlantedLinkAnywhereOnThePathIsRefused) {
     const Case cases[] = {
         {shared + "/d/target.cpf", true},        {shared + "/d/new.cpf", true},
         {shared + "/./d/../d/target.cpf", true}, {folder / "through/target.cpf", true},
-        {shared + "/ok/target.cpf", false},      {mine + "/target.cpf", false},
+        {folder / "absolute/target.cpf", true},  {shared + "/ok/target.cpf", false},
+        {mine + "/target.cpf", false},           {theirs + "/owners/target.cpf", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const SafeWriteResult result = Write(c.path, Numbered(99));
-        EXPECT_EQ(result.ok, !c.refused) << result.posix_error;
+        EXPECT_EQ(result.ok, !c.refused) << result.error;
         if (c.refused) {
             EXPECT_EQ(result.error, ERROR_ACCESS_DENIED);
             EXPECT_EQ(ReadBack(mine + "/target.cpf"), Numbered(40));
@@ -643,8 +672,7 @@ TEST(SafeWriteTest, ExtendedAttributesAndTheAclAreKept) {
     ASSERT_EQ(::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
     const mode_t mode = ModeOf(path);
 
-    std::vector<std::string> steps;
-    steps = StepsOf([&] { EXPECT_TRUE(Write(path, Numbered(20)).ok); });
+    const Steps steps = calltrace::Names(CallsOf(folder.path(), path, Numbered(20)));
     EXPECT_NE(std::find(steps.begin(), steps.end(), "rename"), steps.end())
         << "the attributes were kept by writing in place, not by the rename route";
     EXPECT_EQ(ReadBack(path), Numbered(20));

@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fileio/file_ops.h"
 #include "platform/testing.h"
@@ -127,13 +130,97 @@ TEST(SteadyRead, AChangeDuringTheReadIsReadAgain) {
     EXPECT_TRUE(result.bytes == Text(new_bytes)) << "a mix or the old version";
 }
 
+// Where file times keep whole seconds (FAT, exFAT, network shares), a
+// writer at work within one second changes neither the size nor the times:
+// only the bytes of two reads show it. A writer that puts the new version
+// in piece by piece, faster than the reader's pause before it trusts a
+// read, meets reads that must never return a mix of the two. A round in
+// which the machine held the writer up between two pieces for longer than
+// that pause cannot tell, and is not counted.
+TEST(SteadyRead, WithTimesInWholeSecondsAWriterInTheMiddleIsStillSeen) {
+    using Clock = std::chrono::steady_clock;
+    class WholeSecondTimes {
+      public:
+        WholeSecondTimes() { testing::KeepFileTimesToWholeSeconds(true); }
+        ~WholeSecondTimes() { testing::KeepFileTimesToWholeSeconds(false); }
+    };
+    constexpr std::size_t kSize = 193388;
+    constexpr std::size_t kPieces = 8;
+    constexpr auto kPieceApart = std::chrono::milliseconds(2);
+    constexpr auto kStall = std::chrono::milliseconds(10);  // the reader's shortest pause
+    TempFolder folder;
+    const std::string path = folder / "f.bin";
+    const Bytes old_bytes = Numbered(kSize, 1);
+    const Bytes new_bytes = Numbered(kSize, 7);
+    WholeSecondTimes coarse;
+    int told = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        WriteFixture(path, old_bytes);
+        // Begin just after a second starts, so that the whole rewrite falls in it.
+        timespec now{};
+        do {
+            ::clock_gettime(CLOCK_REALTIME, &now);
+        } while (now.tv_nsec > 50'000'000);
+        std::atomic<bool> started{false};
+        Clock::duration longest_gap{};
+        std::thread writer([&] {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            const std::size_t piece = kSize / kPieces + 1;
+            Clock::time_point last = Clock::now();
+            for (std::size_t at = 0; at < kSize; at += piece) {
+                const std::size_t size = std::min(piece, kSize - at);
+                (void)!::pwrite(fd, new_bytes.data() + at, size, static_cast<off_t>(at));
+                const Clock::time_point written = Clock::now();
+                if (at > 0) {
+                    longest_gap = std::max(longest_gap, written - last);
+                }
+                last = written;
+                started = true;
+                std::this_thread::sleep_for(kPieceApart);
+            }
+            ::close(fd);
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        SteadyRead result;
+        {
+            SplitReads split(1);
+            result = ReadFileSteadily(path, kSize);
+        }
+        writer.join();
+        if (longest_gap >= kStall) {
+            continue;
+        }
+        ++told;
+        if (result.outcome == SteadyReadOutcome::kRead) {
+            EXPECT_TRUE(result.bytes == Text(new_bytes) || result.bytes == Text(old_bytes))
+                << "a mix of two versions";
+        } else {
+            EXPECT_EQ(result.outcome, SteadyReadOutcome::kKeptChanging);
+        }
+    }
+    RecordProperty("rounds_that_could_tell", told);
+}
+
 // A writer that never stops: results are whole versions or refusals. A
 // writer that the machine holds up in the middle of a write for longer than
 // the reader's pauses leaves a torn file that looks settled, which no reader
-// can tell from a file written so; on a busy machine that may happen now and
-// then, so a mix is allowed once. Without the checks, about half the reads
-// were mixed.
-TEST(SteadyRead, AFileThatKeepsChangingIsAlmostNeverMixed) {
+// can tell from a file written so. The writer notes every write that took
+// that long; a mix is a fault unless such a write overlapped the read. (A
+// fixed allowance of one mix failed about 1 run in 54 on a busy machine,
+// where such stalls come more often.) Without the checks, about half the
+// reads were mixed.
+TEST(SteadyRead, AFileThatKeepsChangingIsNeverMixedUnlessItsWriterStalled) {
+    using Clock = std::chrono::steady_clock;
+    // The shortest pause the reader makes before it trusts a read.
+    constexpr auto kStall = std::chrono::milliseconds(10);
+    struct Span {
+        Clock::time_point start;
+        Clock::time_point end;
+        bool Overlaps(const Span& other) const { return start < other.end && other.start < end; }
+    };
     TempFolder folder;
     const std::string path = folder / "f.bin";
     const Bytes first = Numbered(193388, 1);
@@ -141,29 +228,41 @@ TEST(SteadyRead, AFileThatKeepsChangingIsAlmostNeverMixed) {
     WriteFixture(path, first);
     std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
+    std::vector<Span> stalls;  // the writer's until it is joined, then ours
     std::thread writer([&] {
         while (!stop) {
+            const Clock::time_point start = Clock::now();
             Overwrite(path, ++rounds % 2 == 0 ? first : second);
+            if (const Clock::time_point end = Clock::now(); end - start >= kStall) {
+                stalls.push_back({start, end});
+            }
         }
     });
     while (rounds < 4) {
         std::this_thread::yield();
     }
-    int mixed = 0;
+    std::vector<Span> mixed;
     for (int attempt = 0; attempt < 20; ++attempt) {
         SplitReads split(attempt % 2 == 0 ? 0 : 2);
+        const Clock::time_point start = Clock::now();
         const SteadyRead result = ReadFileSteadily(path, 193388);
+        const Clock::time_point end = Clock::now();
         if (result.outcome == SteadyReadOutcome::kKeptChanging) {
             continue;
         }
         ASSERT_EQ(result.outcome, SteadyReadOutcome::kRead);
         if (result.bytes != Text(first) && result.bytes != Text(second)) {
-            ++mixed;
+            mixed.push_back({start, end});
         }
     }
     stop = true;
     writer.join();
-    EXPECT_LE(mixed, 1) << "reads of a file being rewritten gave a mix of two versions";
+    for (const Span& read : mixed) {
+        const bool stalled = std::any_of(stalls.begin(), stalls.end(),
+                                         [&](const Span& stall) { return stall.Overlaps(read); });
+        EXPECT_TRUE(stalled) << "a read of a file being rewritten gave a mix of two versions "
+                                "while its writer kept going";
+    }
     // With the file still, the same read goes through.
     const SteadyRead still = ReadFileSteadily(path, 193388);
     EXPECT_EQ(still.outcome, SteadyReadOutcome::kRead);

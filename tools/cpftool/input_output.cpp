@@ -9,12 +9,6 @@
 namespace velmark::cpftool {
 namespace {
 
-// The system's sentence for an error number, without its line end.
-std::string SystemMessage(DWORD error) {
-    std::string message = SystemErrorText(error);
-    return message.empty() ? "error " + std::to_string(error) : message;
-}
-
 Failure Reason(const std::string& what, const std::string& path, const std::string& why) {
     return Failure{what + " " + path + ": " + why};
 }
@@ -31,7 +25,7 @@ bool IsFolder(DWORD attributes) {
 std::string OpenFailure(const std::string& path, DWORD error) {
     if (error == ERROR_ACCESS_DENIED && IsFolder(AttributesOf(path)))
         return "it is a folder, not a file";
-    return SystemMessage(error);
+    return SystemErrorText(error);
 }
 
 // The file behind `path` (standard input or output for "-", as `stream`
@@ -102,7 +96,7 @@ Result<std::string> ReadInput(const std::string& path, std::size_t limit,
         case SteadyReadOutcome::kFailed:
             break;
     }
-    return Reason("cannot read", shown, SystemMessage(read.error));
+    return Reason("cannot read", shown, SystemErrorText(read.error));
 }
 
 bool SameFile(const std::string& input, const std::string& output) {
@@ -119,7 +113,7 @@ Result<void> WriteOutputFile(const std::string& path, std::string_view data) {
         WriteFileSafely(path.c_str(), data.data(), data.size(), SpecialFiles::kWriteInto);
     if (result.ok)
         return {};
-    std::string why = result.reason != nullptr ? result.reason : SystemMessage(result.error);
+    std::string why = result.reason != nullptr ? result.reason : SystemErrorText(result.error);
     if (result.changed_in_place)
         why += " (it was being written in place and may now be incomplete)";
     return Reason("cannot write", path, why);

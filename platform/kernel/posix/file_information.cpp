@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "platform/kernel/posix/kernel_errors.h"
 #include "platform/kernel/posix/kernel_objects.h"
 #include "platform/kernel/posix/stat_conversion.h"
+#include "platform/testing.h"
 
 namespace velmark::kernel {
 namespace {
@@ -25,9 +27,15 @@ namespace {
 // [SECTION] Times
 //-----------------------------------------------------------------------------
 
+std::atomic<bool> g_whole_second_times{false};
+
 LARGE_INTEGER ToLargeInteger(const timespec& time) {
+    timespec shown = time;
+    if (g_whole_second_times) {
+        shown.tv_nsec = 0;
+    }
     LARGE_INTEGER value{};
-    value.QuadPart = FileTimeSteps(time);
+    value.QuadPart = FileTimeSteps(shown);
     return value;
 }
 
@@ -186,4 +194,8 @@ void WINAPI GetSystemTimeAsFileTime(FILETIME* now) {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
     *now = ToFileTime(time);
+}
+
+void velmark::testing::KeepFileTimesToWholeSeconds(bool whole_seconds) {
+    kernel::g_whole_second_times = whole_seconds;
 }

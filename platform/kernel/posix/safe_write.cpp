@@ -1,6 +1,5 @@
 // Index
 //   [SECTION] Failures
-//   [SECTION] Steps, as the tests see them
 //   [SECTION] The file the bytes go to
 //   [SECTION] The temporary file beside it
 //   [SECTION] Writing
@@ -9,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -38,27 +38,26 @@ using kernel::UniqueFd;
 // [SECTION] Failures
 //-----------------------------------------------------------------------------
 
-SafeWriteResult Failed(int posix_error, const char* reason = nullptr) {
+SafeWriteResult Failed(int errno_value, const char* reason = nullptr) {
     SafeWriteResult result;
     result.ok = false;
-    result.posix_error = posix_error;
-    result.error = kernel::ErrorFromErrno(posix_error);
+    result.error = kernel::ErrorFromErrno(errno_value);
     result.reason = reason;
     return result;
 }
 
-SafeWriteResult FailedInPlace(int posix_error) {
-    SafeWriteResult result = Failed(posix_error);
+SafeWriteResult FailedInPlace(int errno_value) {
+    SafeWriteResult result = Failed(errno_value);
     result.changed_in_place = true;
     return result;
 }
 
 SafeWriteResult ReadOnly() {
-    return Failed(EACCES, "The file is read-only.");
+    return Failed(EACCES, kReadOnlyReason);
 }
 
 SafeWriteResult InUse() {
-    SafeWriteResult result = Failed(EBUSY, "Another program has the file open.");
+    SafeWriteResult result = Failed(EBUSY, kInUseReason);
     result.error = ERROR_SHARING_VIOLATION;
     return result;
 }
@@ -78,20 +77,6 @@ SafeWriteResult OpenFailure(const char* path, int error) {
         return ReadOnly();
     }
     return Failed(error);
-}
-
-//-----------------------------------------------------------------------------
-// [SECTION] Steps, as the tests see them
-//-----------------------------------------------------------------------------
-
-std::atomic<void (*)(const char*)> g_step_recorder{nullptr};
-
-// Names a call on the new file (or on the file written in place) to the
-// tests' recorder, just before it is made.
-void Step(const char* name) {
-    if (auto* record = g_step_recorder.load()) {
-        record(name);
-    }
 }
 
 //-----------------------------------------------------------------------------
@@ -230,6 +215,8 @@ constexpr char kTemporaryMark[] = ".vm~";
 constexpr std::size_t kMarkLength = sizeof kTemporaryMark - 1;
 constexpr std::size_t kAddedLength = 1 + kMarkLength + kRandomLetters;
 
+std::atomic<unsigned> g_name_seed{0};
+
 char RandomLetter(std::minstd_rand& random) {
     return kNameLetters[random() % (sizeof kNameLetters - 1)];
 }
@@ -321,7 +308,8 @@ void RemoveStaleTemporaries(const std::string& target) {
 // descriptor, or -1 with errno.
 int CreateTemporaryBeside(const std::string& target, mode_t mode, TemporaryFile& temporary) {
     constexpr int kAttempts = 100;
-    std::minstd_rand random(static_cast<unsigned>(std::random_device{}()));
+    const unsigned seed = g_name_seed.load();
+    std::minstd_rand random(seed != 0 ? seed : static_cast<unsigned>(std::random_device{}()));
     const std::string stem = TemporaryStem(LastPart(target));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string name = stem;
@@ -356,11 +344,9 @@ int WriteWhole(int fd, const void* data, std::size_t size, const off_t* offset) 
 // The old file's owner and group where this process may give them, then its
 // permission bits (a change of owner clears the set-id bits).
 int KeepOwnerAndMode(int fd, const struct stat& old) {
-    Step("fchown");
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    Step("fchmod");
     return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
@@ -414,7 +400,6 @@ int KeepAttributes(int fd, int old_fd) {
         value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
         const ssize_t got =
             size < 0 ? -1 : ::fgetxattr(old_fd, name.c_str(), value.data(), value.size());
-        Step("fsetxattr");
         if (got < 0 ||
             ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
             if (MustKeep(name)) {
@@ -425,56 +410,84 @@ int KeepAttributes(int fd, int old_fd) {
     return 0;
 }
 
-// How WriteBesideAndRename ended when it did not simply fail.
-constexpr int kWriteInPlaceInstead = -1;
+// How WriteBesideAndRename ended.
+struct BesideOutcome {
+    enum class Route {
+        kRenamed,       // the new file is in the target's place
+        kFailed,        // `error` (errno) says why; the target is untouched
+        kWriteInPlace,  // the target is there and this route cannot keep it as it is
+    } route = Route::kRenamed;
+    int error = 0;
+};
+
+BesideOutcome RenameFailed(int error) {
+    return {BesideOutcome::Route::kFailed, error};
+}
+
+constexpr BesideOutcome kWriteInPlaceInstead{BesideOutcome::Route::kWriteInPlace, 0};
 
 // Writes the bytes into a new file beside `target` and renames it over
 // `target`. `old` is the file being replaced and `old_fd` an opening of it,
-// or null and -1 for a new file. Returns errno on failure with the target
-// untouched, kWriteInPlaceInstead when the target is there and the route
-// cannot keep it as it is (no file can be made beside it, the rename over
-// it is refused, its attributes cannot be carried over), 0 on success.
-int WriteBesideAndRename(const std::string& target, const struct stat* old, int old_fd,
-                         const void* data, std::size_t size) {
+// or null and -1 for a new file. Writing in place is asked for when no file
+// can be made beside the target, the rename over it is refused or its
+// attributes cannot be carried over.
+BesideOutcome WriteBesideAndRename(const std::string& target, const struct stat* old, int old_fd,
+                                   const void* data, std::size_t size) {
     RemoveStaleTemporaries(target);
     TemporaryFile temporary;
     // A copy of a private file is private from the start.
     UniqueFd fd(CreateTemporaryBeside(target, old != nullptr ? 0600 : 0666, temporary));
     if (!fd) {
-        return errno == EACCES || errno == EPERM ? kWriteInPlaceInstead : errno;
+        return errno == EACCES || errno == EPERM ? kWriteInPlaceInstead : RenameFailed(errno);
     }
-    Step("write");
     if (const int error = WriteWhole(fd.get(), data, size, nullptr); error != 0) {
-        return error;
+        return RenameFailed(error);
     }
     if (old != nullptr) {
         if (const int error = KeepOwnerAndMode(fd.get(), *old); error != 0) {
-            return error;
+            return RenameFailed(error);
         }
         if (KeepAttributes(fd.get(), old_fd) != 0) {
             return kWriteInPlaceInstead;
         }
     }
-    Step("fsync");
+    // Flushed before the rename: a power cut after it must find the new
+    // bytes under the name, not an empty file.
     if (::fsync(fd.get()) != 0) {
-        return errno;
+        return RenameFailed(errno);
     }
-    Step("close");
     if (::close(fd.release()) != 0) {
-        return errno;
+        return RenameFailed(errno);
     }
-    Step("rename");
     if (::rename(temporary.name().c_str(), target.c_str()) != 0) {
         // A shared sticky folder lets only the owner replace a name; a file
         // of another user that we may write is then written in place.
         const bool refused = errno == EPERM || errno == EACCES;
-        return refused && old != nullptr ? kWriteInPlaceInstead : errno;
+        return refused && old != nullptr ? kWriteInPlaceInstead : RenameFailed(errno);
     }
     temporary.Release();
     // The new file is complete either way; only the rename's durability is at stake.
-    Step("sync folder");
     (void)kernel::SyncFolder(kernel::ContainingFolder(target.c_str()));
-    return 0;
+    return {};
+}
+
+// Reserves room on the disk for `size` bytes without changing the file, so
+// that a full disk stops an in-place write before its first byte changes
+// and a crash right after leaves the old content as it was. The process's
+// file size limit is checked here: a reservation that keeps the size is
+// not held to it.
+int Reserve(int fd, std::size_t size) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        return EFBIG;
+    }
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) {
+        return 0;
+    }
+    // A file system that cannot reserve beyond the end: grow the file to
+    // the new size instead (a crash then leaves the old bytes and zeros).
+    return errno == EOPNOTSUPP ? ::posix_fallocate(fd, 0, static_cast<off_t>(size)) : errno;
 }
 
 // Writes over the opened file itself, after reserving room for the whole
@@ -488,29 +501,23 @@ SafeWriteResult WriteInPlace(UniqueFd fd, const struct stat& old, const void* da
         return InUse();
     }
     if (size > 0) {
-        Step("fallocate");
-        if (const int error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size));
-            error != 0) {
+        if (const int error = Reserve(fd.get(), size); error != 0) {
             (void)::ftruncate(fd.get(), old.st_size);
             return Failed(error);
         }
     }
     const off_t start = 0;
-    Step("write");
     if (const int error = WriteWhole(fd.get(), data, size, &start); error != 0) {
         return FailedInPlace(error);
     }
     if (old.st_size > static_cast<off_t>(size)) {
-        Step("ftruncate");
         if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
             return FailedInPlace(errno);
         }
     }
-    Step("fsync");
     if (::fsync(fd.get()) != 0) {
         return FailedInPlace(errno);
     }
-    Step("close");
     if (::close(fd.release()) != 0) {
         return FailedInPlace(errno);
     }
@@ -537,19 +544,22 @@ SafeWriteResult WriteIntoSpecialFile(UniqueFd fd, const void* data, std::size_t 
 SafeWriteResult WriteNewFile(const char* path, const void* data, std::size_t size) {
     struct stat entry {};
     if (::lstat(path, &entry) == 0 && S_ISLNK(entry.st_mode)) {
-        return Failed(ENOENT, "It is a symbolic link to a file that does not exist.");
+        return Failed(ENOENT, kDanglingLinkReason);
     }
-    const int error = WriteBesideAndRename(path, nullptr, -1, data, size);
-    if (error == 0) {
+    const BesideOutcome outcome = WriteBesideAndRename(path, nullptr, -1, data, size);
+    if (outcome.route == BesideOutcome::Route::kRenamed) {
         return {};
     }
-    if (error == ENOENT) {
+    if (outcome.route == BesideOutcome::Route::kWriteInPlace) {
+        return Failed(EACCES);  // a new file must be made: there is no place to write in
+    }
+    if (outcome.error == ENOENT) {
         // The new name failed, not the temporary: a folder on the way is missing.
         SafeWriteResult result = Failed(ENOENT);
         result.error = ERROR_PATH_NOT_FOUND;
         return result;
     }
-    return Failed(error == kWriteInPlaceInstead ? EACCES : error);
+    return Failed(outcome.error);
 }
 
 UniqueFd OpenExisting(const char* path, SpecialFiles special) {
@@ -564,20 +574,18 @@ UniqueFd OpenExisting(const char* path, SpecialFiles special) {
 
 }  // namespace
 
-void testing::RecordSafeWriteSteps(void (*record)(const char* step)) {
-    g_step_recorder = record;
+void testing::SeedTemporaryNames(unsigned seed) {
+    g_name_seed = seed;
 }
 
 SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
                                 SpecialFiles special) {
     if (path == nullptr || *path == '\0') {
-        return Failed(ENOENT, "No file name was given.");
+        return Failed(ENOENT, kNoFileNameReason);
     }
     kernel::IgnoreFileSizeSignal();
     if (LeadsThroughPlantedLink(path)) {
-        return Failed(EACCES,
-                      "The path leads through a symbolic link that another user made in a shared "
-                      "folder.");
+        return Failed(EACCES, kPlantedLinkReason);
     }
     // Opening the name itself, not a resolved one, lets the kernel refuse a
     // link that another user planted in a shared sticky folder.
@@ -594,7 +602,7 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
         if (special == SpecialFiles::kWriteInto) {
             return WriteIntoSpecialFile(std::move(fd), data, size);
         }
-        return Failed(EINVAL, "It is not a regular file.");
+        return Failed(EINVAL, kNotRegularFileReason);
     }
     if (HasNoWriteBit(old)) {
         return ReadOnly();
@@ -606,11 +614,16 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
     if (kernel::IsDeleteDenied(target.c_str())) {
         return InUse();
     }
-    const int error = WriteBesideAndRename(target, &old, fd.get(), data, size);
-    if (error == kWriteInPlaceInstead) {
-        return WriteInPlace(std::move(fd), old, data, size);
+    const BesideOutcome outcome = WriteBesideAndRename(target, &old, fd.get(), data, size);
+    switch (outcome.route) {
+        case BesideOutcome::Route::kRenamed:
+            return {};
+        case BesideOutcome::Route::kWriteInPlace:
+            return WriteInPlace(std::move(fd), old, data, size);
+        case BesideOutcome::Route::kFailed:
+            break;
     }
-    return error == 0 ? SafeWriteResult{} : Failed(error);
+    return Failed(outcome.error);
 }
 
 }  // namespace velmark

@@ -7,7 +7,6 @@
 // can leave a temporary file of its own behind when it fails.
 #include "platform/kernel/safe_write.h"
 
-#include <cerrno>
 #include <random>
 #include <string>
 
@@ -16,37 +15,10 @@
 namespace velmark {
 namespace {
 
-// The errno value nearest to a system error, for callers that report
-// strerror() of it.
-int PosixErrorOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_INVALID_NAME:
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        default:
-            return EIO;
-    }
-}
-
 SafeWriteResult Failed(DWORD error, const char* reason = nullptr) {
     SafeWriteResult result;
     result.ok = false;
     result.error = error;
-    result.posix_error = PosixErrorOf(error);
     result.reason = reason;
     return result;
 }
@@ -108,15 +80,77 @@ bool OpenDeviceOrPipe(const std::wstring& path, DWORD access, Handle& h) {
     return h.ok();
 }
 
+// True when a program holds `target` open without sharing its deletion:
+// the rename over it would fail ("access denied"), and the user is better
+// told who is in the way.
+bool HeldWithoutSharingDelete(const std::wstring& target) {
+    const HANDLE h = ::CreateFileW(target.c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+constexpr wchar_t kNameLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 8;
+constexpr wchar_t kTemporaryEnd[] = L".tmp";
+
+// True when `entry` is a name TemporaryName gives for the target `name`:
+// "NAME.", eight letters, ".tmp".
+bool IsTemporaryOf(const std::wstring& entry, const std::wstring& name) {
+    const std::wstring end = kTemporaryEnd;
+    if (entry.size() != name.size() + 1 + kRandomLetters + end.size() ||
+        entry.compare(0, name.size(), name) != 0 || entry[name.size()] != L'.' ||
+        entry.compare(entry.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    const std::wstring letters = entry.substr(name.size() + 1, kRandomLetters);
+    return letters.find_first_not_of(kNameLetters) == std::wstring::npos;
+}
+
+FILETIME ProcessStart() {
+    FILETIME created{}, ended{}, in_kernel{}, in_user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &in_kernel, &in_user);
+    return created;
+}
+
+// Removes what saves of `target` killed before their rename left beside
+// it: files with the names of its temporaries, last written before this
+// process started (a save running now writes its file after it made it).
+void RemoveStaleTemporaries(const std::wstring& target) {
+    const std::wstring::size_type slash = target.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return;
+    }
+    const std::wstring folder = target.substr(0, slash + 1);
+    const std::wstring name = target.substr(slash + 1);
+    const FILETIME started = ProcessStart();
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileW((folder + name + L".*" + kTemporaryEnd).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const DWORD kinds = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((entry.dwFileAttributes & kinds) == 0 && IsTemporaryOf(entry.cFileName, name) &&
+            ::CompareFileTime(&entry.ftLastWriteTime, &started) < 0) {
+            ::DeleteFileW((folder + entry.cFileName).c_str());
+        }
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+}
+
 // A name beside `target` that nothing has: the target's name with a
 // random ending, so that it stays in the same folder and on the same volume.
 // The ending may take a path near the length limit past it.
 std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random) {
-    static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring name = target + L".";
-    for (int i = 0; i < 8; ++i)
-        name += kLetters[random() % 36];
-    return kernel::ExtendedLengthPath(name + L".tmp");
+    for (std::size_t i = 0; i < kRandomLetters; ++i)
+        name += kNameLetters[random() % (sizeof kNameLetters / sizeof kNameLetters[0] - 1)];
+    return kernel::ExtendedLengthPath(name + kTemporaryEnd);
 }
 
 }  // namespace
@@ -124,7 +158,7 @@ std::wstring TemporaryName(const std::wstring& target, std::minstd_rand& random)
 SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t size,
                                 SpecialFiles special) {
     if (path == nullptr || *path == '\0')
-        return Failed(ERROR_PATH_NOT_FOUND, "No file name was given.");
+        return Failed(ERROR_PATH_NOT_FOUND, kNoFileNameReason);
     const auto target = kernel::WidePathFromUtf8(path);
     if (!target)
         return FailedNow();
@@ -136,16 +170,19 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
     if (OpenDeviceOrPipe(*target, write_into ? GENERIC_WRITE : 0, stream) ||
         (exists && (attributes & FILE_ATTRIBUTE_DEVICE) != 0)) {
         if (!write_into)
-            return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+            return Failed(ERROR_ACCESS_DENIED, kNotRegularFileReason);
         if (!stream.ok() || !WriteAll(stream.get(), data, size))
             return FailedNow();
         return {};
     }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return Failed(ERROR_ACCESS_DENIED, "It is not a regular file.");
+        return Failed(ERROR_ACCESS_DENIED, kNotRegularFileReason);
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return Failed(ERROR_ACCESS_DENIED, "The file is read-only.");
+        return Failed(ERROR_ACCESS_DENIED, kReadOnlyReason);
+    if (exists && HeldWithoutSharingDelete(*target))
+        return Failed(ERROR_SHARING_VIOLATION, kInUseReason);
 
+    RemoveStaleTemporaries(*target);
     std::minstd_rand random(static_cast<unsigned>(::GetTickCount64() ^ ::GetCurrentProcessId()));
     std::wstring temporary;
     Handle file(INVALID_HANDLE_VALUE);
@@ -181,11 +218,15 @@ SafeWriteResult WriteFileSafely(const char* path, const void* data, std::size_t 
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
-        if (error == ERROR_SHARING_VIOLATION)
-            return Failed(error, "Another program has the file open.");
+        if (error == ERROR_SHARING_VIOLATION ||
+            (error == ERROR_ACCESS_DENIED && HeldWithoutSharingDelete(*target)))
+            return Failed(ERROR_SHARING_VIOLATION, kInUseReason);
         return Failed(error);
     }
     return {};
 }
+
+// The names here come from the tick count and the process: nothing to seed.
+void testing::SeedTemporaryNames(unsigned) {}
 
 }  // namespace velmark

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +98,6 @@ TEST(WindowsSafeWrite, WhatCannotBeWrittenIsReportedWithoutAnyChange) {
         const SafeWriteResult result = WriteFileSafely(c.path.c_str(), kNew.data(), kNew.size());
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error, static_cast<DWORD>(ERROR_SUCCESS));
-        EXPECT_NE(result.posix_error, 0);
     }
     EXPECT_EQ(Entries(folder.path()), Names{"Папка"});
     EXPECT_EQ(Entries(sub), Names{});
@@ -139,6 +139,53 @@ TEST(WindowsSafeWrite, APipeGetsTheBytesOnlyWhenAsked) {
             EXPECT_STREQ(result.reason, "It is not a regular file.");
         }
     }
+}
+
+// What saves killed before their rename left is removed by the next save of
+// the same file: files with its temporaries' names, older than the process.
+TEST(WindowsSafeWrite, ASaveRemovesWhatKilledSavesOfItLeft) {
+    TempFolder folder;
+    WriteFixture(folder / "boss.cpf", kOld);
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"boss.cpf.ab3de9x0.tmp", true, true},   {"boss.cpf.zzzzzzzz.tmp", true, true},
+        {"boss.cpf.ab3de9x1.tmp", false, false},  // a save running now may own it
+        {"other.cpf.ab3de9x0.tmp", true, false},  // another file's
+        {"boss.cpf.ab3de9x.tmp", true, false},    // not a name we make
+        {"boss.cpf.ab-de9x0.tmp", true, false},
+    };
+    FILETIME an_hour_ago{};
+    GetSystemTimeAsFileTime(&an_hour_ago);
+    ULARGE_INTEGER time{};
+    time.LowPart = an_hour_ago.dwLowDateTime;
+    time.HighPart = an_hour_ago.dwHighDateTime;
+    time.QuadPart -= 3600ULL * 10000000ULL;
+    an_hour_ago.dwLowDateTime = time.LowPart;
+    an_hour_ago.dwHighDateTime = time.HighPart;
+    Names expected{"boss.cpf"};
+    for (const Case& c : cases) {
+        const std::string path = folder / c.name;
+        WriteFixture(path, "left");
+        if (c.old) {
+            const HANDLE file =
+                CreateFileW(kernel::WideFromUtf8(path)->c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &an_hour_ago));
+            CloseHandle(file);
+        }
+        if (!c.removed)
+            expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    const std::string target = folder / "boss.cpf";
+    ASSERT_TRUE(WriteFileSafely(target.c_str(), kNew.data(), kNew.size()).ok);
+    EXPECT_EQ(Entries(folder.path()), expected);
+    EXPECT_EQ(ReadBack(target), kNew);
 }
 
 }  // namespace

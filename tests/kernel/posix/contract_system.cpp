@@ -1,0 +1,106 @@
+#include "tests/kernel/contract_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/win32.h"
+#include "tests/fileio/test_support.h"
+
+namespace velmark::contract {
+
+namespace fs = std::filesystem;
+
+const bool kAllNamesGetTheSave = true;
+const bool kLinksStayLinks = true;
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+Folder::Folder() {
+    std::string pattern = (fs::temp_directory_path() / "velmark-contract-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+Folder::~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+    filetest::WriteFixture(path, filetest::Bytes(bytes.begin(), bytes.end()));
+}
+
+std::optional<std::string> Get(const std::string& path) {
+    const auto bytes = filetest::ReadBack(path);
+    return bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end()))
+                 : std::nullopt;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeReadOnly(const std::string& path) {
+    ::chmod(path.c_str(), 0444);
+}
+
+void MakeWritable(const std::string& path) {
+    ::chmod(path.c_str(), 0644);
+}
+
+Pipe::Pipe(const Folder& folder) : name_(folder / "pipe"), reader_(nullptr) {
+    if (::mkfifo(name_.c_str(), 0600) == 0) {
+        const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        reader_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd + 1));
+    }
+}
+
+Pipe::~Pipe() {
+    if (reader_ != nullptr) {
+        ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(reader_)) - 1);
+    }
+}
+
+bool Pipe::IsStillAPipe() const {
+    struct stat info {};
+    return ::lstat(name_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+Holder::Holder(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+Holder::~Holder() {
+    if (ok()) {
+        CloseHandle(handle_);
+    }
+}
+
+bool Holder::ok() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool MakeHardLink(const std::string& existing, const std::string& link) {
+    return ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    return fs::is_symlink(path);
+}
+
+}  // namespace velmark::contract
