@@ -30,6 +30,13 @@ constexpr const char* kBuildFooter =
     "The JSON records its code page; one without it is read in the environment's.";
 constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 trouble.";
 constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
+constexpr const char* kSetFooter =
+    "PATH is a path of the JSON format (docs/json-format.md): guard_percent, patterns[3].name,\n"
+    "patterns[3].rows[5].params[2], patterns[*].conditions.weight; [*], [10-19] and [0,2,5-7]\n"
+    "choose many. VALUE is written as in the JSON: a choice by name or code, flags as names\n"
+    "separated by commas, true or false, a number, a name's text.\n"
+    "Exit status: 0 written, 1 changes found (--dry-run), 2 refused or trouble. A refused\n"
+    "assignment or condition, or a file that cannot be read, writes nothing.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
     "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A --path %P";
@@ -79,6 +86,7 @@ struct Requests {
     DumpRequest dump;
     BuildRequest build;
     MergeRequest merge;
+    SetRequest set;
     std::string first;
     std::string second;
     bool force = false;
@@ -153,6 +161,22 @@ void SetUpMerge(CLI::App& merge, Requests& requests) {
                    "write over BASE or THEIRS, or print where standard output is an input");
 }
 
+void SetUpSet(CLI::App& set, Requests& requests) {
+    SetRequest& request = requests.set;
+    set.add_option("EDITS", request.words,
+                   "PATH=VALUE, one or more (patterns[*].conditions.weight=50), then the pattern "
+                   "files")
+        ->required();
+    set.add_option("-w,--where", request.where,
+                   "set only where this holds in the same row or pattern (type=Special/EX, "
+                   "weight<50, name~Rush); may be repeated")
+        ->allow_extra_args(false);
+    set.add_option("-o,--output", request.output,
+                   "with one file, write the result here and leave the file as it is");
+    set.add_flag("-n,--dry-run", request.dry_run,
+                 "print what would change, as diff does; write nothing");
+}
+
 void SetUpNothing(CLI::App&, Requests&) {}
 
 int RunHelp(const Invocation& invocation) {
@@ -178,6 +202,8 @@ constexpr Command kCommands[] = {
     {"merge", "Merge the changes two files made to a common ancestor, field by field.",
      kMergeFooter, SetUpMerge,
      [](const Invocation& i) { return RunMerge(i.requests.merge, i.out, i.err); }},
+    {"set", "Set fields by their JSON paths, in one or many files.", kSetFooter, SetUpSet,
+     [](const Invocation& i) { return RunSet(i.requests.set, i.out, i.err); }},
     {"help", "Say what the commands are.", nullptr, SetUpNothing, RunHelp, false},
 };
 
