@@ -4,7 +4,7 @@ _cpftool() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="dump build diff check merge set help"
+    local commands="dump build diff check merge set find help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} != -* ]]; then
@@ -47,6 +47,10 @@ _cpftool() {
         set)
             # PATH=VALUE words are typed, not completed; pattern files follow.
             options="--where -w --output -o --dry-run -n --help -h"
+            positionals=(cpf)
+            ;;
+        find)
+            options="--json --help -h"
             positionals=(cpf)
             ;;
         help)
@@ -101,9 +105,9 @@ _cpftool() {
             *) ((count++)) ;;
         esac
     done
-    if [[ $command == set ]]; then
-        # Any number of files, after any number of PATH=VALUE.
-        [[ $cur != *=* ]] && _filedir cpf
+    if [[ $command == set || $command == find ]]; then
+        # Any number of files, after any number of PATH=VALUE or conditions.
+        [[ $cur != *[=\<\>~]* ]] && _filedir cpf
     elif ((count < ${#positionals[@]})); then
         _filedir "${positionals[count]}"
     fi

@@ -50,7 +50,7 @@ check() {
 }
 
 # The commands and the program's own options.
-check "build check diff dump help merge set" cpftool ""
+check "build check diff dump find help merge set" cpftool ""
 check "diff dump" cpftool d
 check "--help --version" cpftool --
 # Each command's options.
@@ -61,6 +61,7 @@ check "--force --help" cpftool check --
 check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
 check "--dry-run --help --output --where" cpftool set --
+check "--help --json" cpftool find --
 # Pattern files where a pattern file goes (any case of .cpf; folders to go
 # into), JSON where JSON goes.
 check "LOUD.CPF boss.cpf saves" cpftool dump ""
@@ -79,6 +80,8 @@ check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 ""
 check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 boss.cpf ""
 check "" cpftool set --where ""
 check "" cpftool set guard_percent=
+check "LOUD.CPF boss.cpf saves" cpftool find 'range_max<5' ""
+check "" cpftool find 'range_max<'
 # Pattern numbers after --pattern, and nothing past the last argument.
 check "7 70 71 72 73 74 75 76 77 78 79" cpftool build moves.json --pattern 7
 check "" cpftool diff boss.cpf LOUD.CPF ""

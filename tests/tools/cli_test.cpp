@@ -513,7 +513,7 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
     const RunResult unknown = Run("frobnicate a.cpf");
     EXPECT_EQ(unknown.status, kExitFailure);
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
-                               "diff, check, merge, set, help"),
+                               "diff, check, merge, set, find, help"),
               std::string::npos)
         << unknown.err;
 
@@ -558,6 +558,7 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
     WriteFile(WorkFile("a.cpf"), ImageText(*a));
     WriteFile(WorkFile("b.cpf"), ImageText(*b));
     WriteFile(WorkFile("s.cpf"), ImageText(*a));
+    WriteFile(WorkFile("z.cpf"), ImageText(*ZeroImage()));
     WriteFile(WorkFile("b.json"), DumpText(*b));
     struct Case {
         std::string args;
@@ -589,6 +590,11 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
               auto edited = std::make_unique<PatternFile>(*a);
               edited->patterns[0].rows[0].type = 17;  // Throw
               EXPECT_TRUE(ReadFile(WorkFile("s.cpf")) == ImageText(*edited));
+          }}},
+        {"find",
+         {"find 'patterns[3].rows[5].type=Do Nothing' z.cpf", kExitFound,
+          [&](const RunResult& run) {
+              EXPECT_EQ(run.out, "z.cpf: patterns[3].rows[5]: type=\"Do Nothing\"\n");
           }}},
         {"help",
          {"help", kExitOk, [&](const RunResult& run) { EXPECT_EQ(run.out, Run("--help").out); }}},

@@ -10,6 +10,7 @@
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/edits.h"
+#include "tools/cpftool/find.h"
 #include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
@@ -363,6 +364,47 @@ int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err) {
     if (!Flushed(out, err))
         return kExitFailure;
     return request.dry_run && any_change ? kExitFound : kExitOk;
+}
+
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err) {
+    const auto [texts, paths] = SplitWords(request.words, [](const std::string& word) {
+        return word.find_first_of("=<>~") != std::string::npos;
+    });
+    if (texts.empty() || paths.empty()) {
+        err << kPrefix << "give one or more conditions (type=Throw, range_max<100, name~rush), "
+            << "then one or more pattern files\n";
+        return kExitFailure;
+    }
+    if (!AllNamed(paths, err))
+        return kExitFailure;
+    const auto conditions = ParseConditions(texts, err);
+    if (!conditions)
+        return kExitFailure;
+    bool trouble = false;
+    bool found = false;
+    Json matches = Json::array();
+    for (const auto& path : paths) {
+        const auto file = LoadPatternFile(path, err);
+        if (!file) {
+            trouble = true;
+            continue;
+        }
+        for (const FindMatch& match : FindMatches(*file, *conditions)) {
+            found = true;
+            if (!request.json) {
+                out << InputName(path) << ": " << MatchText(*file, match) << '\n';
+                continue;
+            }
+            Json entry = {{"file", InputName(path)}};
+            entry.update(MatchJson(*file, match));
+            matches.push_back(std::move(entry));
+        }
+    }
+    if (request.json)
+        out << PrettyJson(Json{{"matches", std::move(matches)}});
+    if (!Flushed(out, err) || trouble)
+        return kExitFailure;
+    return found ? kExitFound : kExitOk;
 }
 
 }  // namespace velmark::cpftool

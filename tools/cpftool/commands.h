@@ -91,4 +91,18 @@ struct SetRequest {
 // kExitFound when there are some.
 int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err);
 
+struct FindRequest {
+    // Conditions (FIELD=VALUE, !=, <, <=, >, >=, ~) first, then the pattern
+    // files: the first word without an operator is the first file.
+    std::vector<std::string> words;
+    bool json = false;  // one JSON document instead of lines
+};
+
+// Prints every row, conditions block, name (or file) of the files where all
+// conditions hold (find.h), one a line after the file's name, or as one
+// JSON document. A file that cannot be read is reported and the others are
+// still searched. Returns kExitFound when something matched, kExitOk when
+// nothing did, kExitFailure on a wrong condition or an unreadable file.
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err);
+
 }  // namespace velmark::cpftool

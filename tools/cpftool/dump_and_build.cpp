@@ -743,14 +743,17 @@ bool RunBuilder(JsonFault& fault, Build build) {
 
 }  // namespace
 
-bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field,
-                    int element, std::span<std::byte> container, JsonFault& fault) {
+Json FieldValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
+    return ValueToJson(container, field, element);
+}
+
+bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field, int element,
+                    std::span<std::byte> container, JsonFault& fault) {
     // The value readers touch only the container they are given, never the
     // builder's image.
     const auto unused = std::make_unique<PatternFile>();
     Builder builder("", *unused, ActiveCodePage());
-    return RunBuilder(fault,
-                      [&] { builder.ReadValueAt(value, path, field, element, container); });
+    return RunBuilder(fault, [&] { builder.ReadValueAt(value, path, field, element, container); });
 }
 
 Json DumpToJson(const PatternFile& file, int code_page) {

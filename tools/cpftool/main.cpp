@@ -37,6 +37,12 @@ constexpr const char* kSetFooter =
     "separated by commas, true or false, a number, a name's text.\n"
     "Exit status: 0 written, 1 changes found (--dry-run), 2 refused or trouble. A refused\n"
     "assignment or condition, or a file that cannot be read, writes nothing.";
+constexpr const char* kFindFooter =
+    "FIELD is a key of a row (type, dpad, params[2]), of the conditions (weight,\n"
+    "conditions.weight), name, or a path (patterns[3].rows[0-9].type); VALUE as in the JSON.\n"
+    "~ finds a name holding a text. All conditions must hold; a match is reported as the row,\n"
+    "conditions or name the narrowest condition names, with the values that met them.\n"
+    "Exit status: 0 nothing found, 1 found, 2 trouble.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
     "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A --path %P";
@@ -87,6 +93,7 @@ struct Requests {
     BuildRequest build;
     MergeRequest merge;
     SetRequest set;
+    FindRequest find;
     std::string first;
     std::string second;
     bool force = false;
@@ -177,6 +184,14 @@ void SetUpSet(CLI::App& set, Requests& requests) {
                  "print what would change, as diff does; write nothing");
 }
 
+void SetUpFind(CLI::App& find, Requests& requests) {
+    FindRequest& request = requests.find;
+    find.add_option("CONDITIONS", request.words,
+                    "FIELD=VALUE (or !=, <, <=, >, >=, ~), one or more, then the pattern files")
+        ->required();
+    find.add_flag("--json", request.json, "print one JSON document instead of lines");
+}
+
 void SetUpNothing(CLI::App&, Requests&) {}
 
 int RunHelp(const Invocation& invocation) {
@@ -204,6 +219,8 @@ constexpr Command kCommands[] = {
      [](const Invocation& i) { return RunMerge(i.requests.merge, i.out, i.err); }},
     {"set", "Set fields by their JSON paths, in one or many files.", kSetFooter, SetUpSet,
      [](const Invocation& i) { return RunSet(i.requests.set, i.out, i.err); }},
+    {"find", "List the rows, conditions or names that meet conditions, in many files.", kFindFooter,
+     SetUpFind, [](const Invocation& i) { return RunFind(i.requests.find, i.out, i.err); }},
     {"help", "Say what the commands are.", nullptr, SetUpNothing, RunHelp, false},
 };
 
