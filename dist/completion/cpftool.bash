@@ -33,11 +33,11 @@ _cpftool() {
             positionals=(json)
             ;;
         diff)
-            options="--force --help -h"
+            options="--json --force --help -h"
             positionals=(cpf cpf)
             ;;
         check)
-            options="--force --help -h"
+            options="--json --force --help -h"
             positionals=(cpf)
             ;;
         merge)
@@ -105,7 +105,9 @@ _cpftool() {
             *) ((count++)) ;;
         esac
     done
-    if [[ $command == set || $command == find ]]; then
+    if [[ $command == check ]]; then
+        _filedir cpf
+    elif [[ $command == set || $command == find ]]; then
         # Any number of files, after any number of PATH=VALUE or conditions.
         [[ $cur != *[=\<\>~]* ]] && _filedir cpf
     elif ((count < ${#positionals[@]})); then

@@ -56,8 +56,8 @@ check "--help --version" cpftool --
 # Each command's options.
 check "--force --help --output --pattern" cpftool dump boss.cpf --
 check "--force --help --into --output --pattern" cpftool build moves.json --
-check "--force --help" cpftool diff --
-check "--force --help" cpftool check --
+check "--force --help --json" cpftool diff --
+check "--force --help --json" cpftool check --
 check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
 check "--dry-run --help --output --where" cpftool set --
@@ -72,6 +72,7 @@ check "moves.json saves" cpftool build ""
 check "LOUD.CPF boss.cpf saves" cpftool build moves.json -o ""
 check "LOUD.CPF boss.cpf saves" cpftool build moves.json --into ""
 check "LOUD.CPF boss.cpf saves" cpftool check ""
+check "LOUD.CPF boss.cpf saves" cpftool check boss.cpf ""
 check "LOUD.CPF boss.cpf saves" cpftool diff boss.cpf ""
 check "LOUD.CPF boss.cpf saves" cpftool merge boss.cpf LOUD.CPF ""
 check "LOUD.CPF boss.cpf saves" cpftool merge -o ""

@@ -73,7 +73,7 @@ check "LOUD.CPF boss.cpf saves" "cpftool set guard_percent=5 boss.cpf "
 check "--help --json" "cpftool find --"
 check "7 70 71 72 73 74 75 76 77 78 79" "cpftool build moves.json --pattern 7"
 # Past the last argument only the options are left.
-check "--force --help -h" "cpftool diff boss.cpf LOUD.CPF "
+check "--force --help --json -h" "cpftool diff boss.cpf LOUD.CPF "
 check "--help -h" "cpftool help "
 
 print "$passed passed, $failed failed"

@@ -47,13 +47,28 @@ struct BuildRequest {
 // copy of `into`. A refused JSON leaves the output untouched.
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err);
 
-// Prints the differences from pattern file `before` to `after`, one a line.
-int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
-            std::ostream& err);
+struct DiffRequest {
+    std::string before;
+    std::string after;
+    bool force = false;  // may print onto an input
+    bool json = false;   // one JSON document (DiffImagesJson) instead of lines
+};
 
-// Prints every value of pattern file `input` that the editor would change
-// (it cannot show it faithfully), one a line.
-int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err);
+// Prints the differences from pattern file `before` to `after`, one a line.
+int RunDiff(const DiffRequest& request, std::ostream& out, std::ostream& err);
+
+struct CheckRequest {
+    std::vector<std::string> inputs;  // pattern files
+    bool force = false;               // may print onto an input
+    bool json = false;                // one JSON document instead of lines
+};
+
+// Prints every value of the pattern files that the editor would change (it
+// cannot show it faithfully), one a line; of several files, each line after
+// the file's name, and a summary line at the end. A file that cannot be read
+// is reported and the others are still checked. Returns kExitFailure when a
+// file could not be read, else kExitFound when there is any finding.
+int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err);
 
 struct MergeRequest {
     std::string base;    // the common ancestor

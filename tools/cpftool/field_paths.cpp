@@ -284,6 +284,14 @@ std::string JsonFieldPath(FieldLevel level, int pattern, int row, const FieldDes
     return path.empty() ? label : path + "." + label;
 }
 
+FieldLevel SectionLevel(const Section& section) {
+    if (section.pattern < 0)
+        return FieldLevel::kFile;
+    if (section.fields.empty())
+        return FieldLevel::kName;
+    return section.row >= 0 ? FieldLevel::kRow : FieldLevel::kConditions;
+}
+
 std::span<const std::byte> LevelBytes(const PatternFile& file, FieldLevel level, int pattern,
                                       int row) {
     switch (level) {

@@ -20,6 +20,7 @@
 #include "document/pattern_file.h"
 #include "tools/cpftool/located_json.h"
 #include "tools/cpftool/result.h"
+#include "tools/cpftool/sections.h"
 
 namespace velmark::cpftool {
 
@@ -62,6 +63,9 @@ std::string JsonContainerPath(FieldLevel level, int pattern, int row);
 // ignored where the level or the field has none.
 std::string JsonFieldPath(FieldLevel level, int pattern, int row, const FieldDesc* field,
                           int element);
+
+// The level of a part of the image that diff and check walk.
+FieldLevel SectionLevel(const Section& section);
 
 // The bytes of the container that holds fields of `level` (not kName).
 std::span<const std::byte> LevelBytes(const PatternFile& file, FieldLevel level, int pattern,
