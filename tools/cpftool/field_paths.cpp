@@ -56,14 +56,16 @@ Result<std::vector<int>> ParseChoice(std::string_view choice, int count, std::st
         const std::size_t dash = part.find('-');
         const auto from = Number(part.substr(0, dash));
         const auto to = dash == std::string_view::npos ? from : Number(part.substr(dash + 1));
+        // Built by appending: GCC 12 warns, wrongly, of an overlapping copy
+        // in "[" + std::string(...).
+        std::string message = "[";
         if (!from || !to || *from > *to) {
-            return Failure{"[" + std::string(choice) +
-                           "]: expected *, a number, A-B or a list of " +
-                           "them separated by commas, for " + std::string(what) + " " + range};
+            message.append(choice).append("]: expected *, a number, A-B or a list of them ");
+            return Failure{message.append("separated by commas, for ").append(what) + " " + range};
         }
         if (*to >= count) {
-            return Failure{"[" + std::string(part) + "]: there are " + std::string(what) + " " +
-                           range};
+            message.append(part).append("]: there are ").append(what);
+            return Failure{message + " " + range};
         }
         for (int i = *from; i <= *to; ++i)
             chosen[static_cast<std::size_t>(i)] = true;
