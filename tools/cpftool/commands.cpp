@@ -1,13 +1,17 @@
 #include "tools/cpftool/commands.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "document/pattern_file.h"
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
+#include "tools/cpftool/edits.h"
+#include "tools/cpftool/find.h"
 #include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
@@ -142,6 +146,47 @@ std::string_view Bytes(const PatternFile& image) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Words up to the first one `takes` refuses, and the rest.
+template <typename Takes>
+std::pair<std::vector<std::string>, std::vector<std::string>> SplitWords(
+    const std::vector<std::string>& words, Takes takes) {
+    const auto first_file = std::find_if_not(words.begin(), words.end(), takes);
+    return {{words.begin(), first_file}, {first_file, words.end()}};
+}
+
+// Every condition of `texts`, or nullopt after saying what is wrong.
+std::optional<std::vector<FieldCondition>> ParseConditions(const std::vector<std::string>& texts,
+                                                           std::ostream& err) {
+    std::vector<FieldCondition> conditions;
+    for (const auto& text : texts) {
+        auto condition = ParseFieldCondition(text);
+        if (!condition) {
+            err << kPrefix << condition.error() << '\n';
+            return std::nullopt;
+        }
+        conditions.push_back(std::move(*condition));
+    }
+    return conditions;
+}
+
+// Every file of `paths`, or an empty list after saying which could not be
+// read.
+std::vector<std::unique_ptr<PatternFile>> LoadPatternFiles(const std::vector<std::string>& paths,
+                                                           std::ostream& err) {
+    std::vector<std::unique_ptr<PatternFile>> files;
+    for (const auto& path : paths) {
+        files.push_back(LoadPatternFile(path, err));
+        if (!files.back())
+            return {};
+    }
+    return files;
+}
+
+// "NAME: " before each line where several files are reported on.
+std::string FilePrefix(const std::string& path, std::size_t file_count) {
+    return file_count > 1 ? InputName(path) + ": " : "";
+}
+
 }  // namespace
 
 int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
@@ -189,10 +234,11 @@ int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) 
     return Write(request.output, Bytes(*image), out, err);
 }
 
-int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
-            std::ostream& err) {
+int RunDiff(const DiffRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& before = request.before;
+    const std::string& after = request.after;
     if (!AllNamed({before, after}, err) || !OneStandardInput(before, after, err) ||
-        !MayWriteOver(kStandardStream, {before, after}, force, err)) {
+        !MayWriteOver(kStandardStream, {before, after}, request.force, err)) {
         return kExitFailure;
     }
     const auto old_file = LoadPatternFile(before, err);
@@ -201,16 +247,75 @@ int RunDiff(const std::string& before, const std::string& after, bool force, std
     const auto new_file = LoadPatternFile(after, err);
     if (!new_file)
         return kExitFailure;
-    return PrintLines(DiffImages(*old_file, *new_file), out, err);
+    if (!request.json)
+        return PrintLines(DiffImages(*old_file, *new_file), out, err);
+    const Json changes = DiffImagesJson(*old_file, *new_file);
+    out << PrettyJson(changes);
+    if (!Flushed(out, err))
+        return kExitFailure;
+    return changes["changes"].empty() ? kExitOk : kExitFound;
 }
 
-int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err) {
-    if (!AllNamed({input}, err) || !MayWriteOver(kStandardStream, {input}, force, err))
+int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    const auto& inputs = request.inputs;
+    if (inputs.empty() || !AllNamed(inputs, err) ||
+        !MayWriteOver(kStandardStream, inputs, request.force, err)) {
         return kExitFailure;
-    const auto image = LoadPatternFile(input, err);
-    if (!image)
+    }
+    // Standard input can be read once.
+    if (std::count(inputs.begin(), inputs.end(), kStandardStream) > 1) {
+        OneStandardInput(kStandardStream, kStandardStream, err);
         return kExitFailure;
-    return PrintLines(CheckImage(*image), out, err);
+    }
+    const bool many = inputs.size() > 1;
+    std::size_t findings = 0;
+    std::size_t with_findings = 0;
+    std::size_t unreadable = 0;
+    Json files = Json::array();
+    for (const auto& input : inputs) {
+        // The message goes to err as ever, and into the JSON's entry too.
+        std::ostringstream trouble;
+        const auto image = LoadPatternFile(input, trouble);
+        err << trouble.str();
+        Json entry = {{"file", InputName(input)}};
+        if (!image) {
+            ++unreadable;
+            std::string message = trouble.str();
+            message.erase(0, std::string_view(kPrefix).size());
+            if (!message.empty() && message.back() == '\n')
+                message.pop_back();
+            entry["trouble"] = message;
+            files.push_back(std::move(entry));
+            continue;
+        }
+        std::vector<std::string> lines = CheckImage(*image);
+        findings += lines.size();
+        with_findings += lines.empty() ? 0 : 1;
+        if (request.json) {
+            entry["findings"] = CheckImageJson(*image);
+            files.push_back(std::move(entry));
+            continue;
+        }
+        for (const auto& line : lines)
+            out << FilePrefix(input, inputs.size()) << line << '\n';
+    }
+    if (request.json) {
+        out << PrettyJson({{"files", std::move(files)},
+                           {"summary",
+                            {{"files", inputs.size()},
+                             {"with_findings", with_findings},
+                             {"findings", findings},
+                             {"unreadable", unreadable}}}});
+    } else if (many) {
+        out << findings << " finding(s) in " << with_findings << " of " << inputs.size()
+            << " files";
+        if (unreadable > 0)
+            out << "; " << unreadable << " could not be read";
+        out << '\n';
+    }
+    if (!Flushed(out, err) || unreadable > 0)
+        return kExitFailure;
+    return findings > 0 ? kExitFound : kExitOk;
 }
 
 int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) {
@@ -250,6 +355,117 @@ int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) 
             << shown << " holds ours for each of them\n";
     }
     return status;
+}
+
+int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err) {
+    const auto [edits, paths] = SplitWords(
+        request.words, [](const std::string& word) { return word.find('=') != std::string::npos; });
+    if (edits.empty() || paths.empty()) {
+        err << kPrefix << "give one or more PATH=VALUE, then one or more pattern files\n";
+        return kExitFailure;
+    }
+    if (!request.output.empty() && paths.size() > 1) {
+        err << kPrefix << "-o writes one file; " << paths.size()
+            << " were given (without -o each is written in its place)\n";
+        return kExitFailure;
+    }
+    if (!AllNamed(paths, err))
+        return kExitFailure;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = i + 1; j < paths.size(); ++j) {
+            if (!OneStandardInput(paths[i], paths[j], err))
+                return kExitFailure;
+        }
+    }
+    const auto conditions = ParseConditions(request.where, err);
+    if (!conditions)
+        return kExitFailure;
+    std::vector<Assignment> assignments;
+    for (const auto& text : edits) {
+        auto assignment = ParseAssignment(text, ActiveCodePage());
+        if (assignment) {
+            if (const auto applies = ConditionsApply(*assignment, *conditions); !applies)
+                assignment = Failure{applies.error()};
+        }
+        if (!assignment) {
+            err << kPrefix << assignment.error() << "; nothing was written\n";
+            return kExitFailure;
+        }
+        assignments.push_back(std::move(*assignment));
+    }
+    auto files = LoadPatternFiles(paths, err);
+    if (files.empty())
+        return kExitFailure;
+
+    bool any_change = false;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto before = std::make_unique<PatternFile>(*files[i]);
+        const int changed = ApplyAssignments(*files[i], assignments, *conditions);
+        any_change = any_change || changed > 0;
+        if (request.dry_run) {
+            for (const auto& line : DiffImages(*before, *files[i]))
+                out << FilePrefix(paths[i], paths.size()) << line << '\n';
+            continue;
+        }
+        const std::string& output = request.output.empty() ? paths[i] : request.output;
+        // An unchanged file is left alone, its time of change too; -o still
+        // gets the file it asked for.
+        if (changed == 0 && request.output.empty()) {
+            err << kPrefix << InputName(paths[i]) << ": nothing to change\n";
+            continue;
+        }
+        if (Write(output, Bytes(*files[i]), out, err) != kExitOk) {
+            err << kPrefix << "stopped at " << InputName(paths[i]) << "; the files after it are "
+                << "as they were\n";
+            return kExitFailure;
+        }
+        if (!IsStandard(output))
+            err << kPrefix << InputName(output) << ": " << changed << " value(s) changed\n";
+    }
+    if (!Flushed(out, err))
+        return kExitFailure;
+    return request.dry_run && any_change ? kExitFound : kExitOk;
+}
+
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err) {
+    const auto [texts, paths] = SplitWords(request.words, [](const std::string& word) {
+        return word.find_first_of("=<>~") != std::string::npos;
+    });
+    if (texts.empty() || paths.empty()) {
+        err << kPrefix << "give one or more conditions (type=Throw, range_max<100, name~rush), "
+            << "then one or more pattern files\n";
+        return kExitFailure;
+    }
+    if (!AllNamed(paths, err))
+        return kExitFailure;
+    const auto conditions = ParseConditions(texts, err);
+    if (!conditions)
+        return kExitFailure;
+    bool trouble = false;
+    bool found = false;
+    Json matches = Json::array();
+    for (const auto& path : paths) {
+        const auto file = LoadPatternFile(path, err);
+        if (!file) {
+            trouble = true;
+            continue;
+        }
+        for (const FindMatch& match : FindMatches(*file, *conditions)) {
+            found = true;
+            if (!request.json) {
+                out << InputName(path) << ": " << MatchText(*file, match) << '\n';
+                continue;
+            }
+            Json entry = {{"file", InputName(path)}};
+            entry.update(MatchJson(*file, match));
+            matches.push_back(std::move(entry));
+        }
+    }
+    if (request.json)
+        out << PrettyJson(Json{{"matches", std::move(matches)}});
+    if (!Flushed(out, err) || trouble)
+        return kExitFailure;
+    return found ? kExitFound : kExitOk;
 }
 
 }  // namespace velmark::cpftool

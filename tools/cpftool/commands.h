@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velmark::cpftool {
 
@@ -46,13 +47,28 @@ struct BuildRequest {
 // copy of `into`. A refused JSON leaves the output untouched.
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err);
 
-// Prints the differences from pattern file `before` to `after`, one a line.
-int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
-            std::ostream& err);
+struct DiffRequest {
+    std::string before;
+    std::string after;
+    bool force = false;  // may print onto an input
+    bool json = false;   // one JSON document (DiffImagesJson) instead of lines
+};
 
-// Prints every value of pattern file `input` that the editor would change
-// (it cannot show it faithfully), one a line.
-int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err);
+// Prints the differences from pattern file `before` to `after`, one a line.
+int RunDiff(const DiffRequest& request, std::ostream& out, std::ostream& err);
+
+struct CheckRequest {
+    std::vector<std::string> inputs;  // pattern files
+    bool force = false;               // may print onto an input
+    bool json = false;                // one JSON document instead of lines
+};
+
+// Prints every value of the pattern files that the editor would change (it
+// cannot show it faithfully), one a line; of several files, each line after
+// the file's name, and a summary line at the end. A file that cannot be read
+// is reported and the others are still checked. Returns kExitFailure when a
+// file could not be read, else kExitFound when there is any finding.
+int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err);
 
 struct MergeRequest {
     std::string base;    // the common ancestor
@@ -72,5 +88,36 @@ struct MergeRequest {
 // each conflicting field), kExitFailure when a file cannot be read or the
 // result cannot be written (`output` is untouched).
 int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err);
+
+struct SetRequest {
+    // Assignments (PATH=VALUE) first, then the pattern files: the first word
+    // without "=" is the first file.
+    std::vector<std::string> words;
+    std::vector<std::string> where;  // conditions (FIELD=VALUE, <, ~ ...) all must meet
+    std::string output;              // with one file: write here instead ("-": `out`)
+    bool dry_run = false;            // print what would change, write nothing
+};
+
+// Sets fields of every file given (edits.h) and writes each changed file
+// back in its place (or to `output`), as the editor saves. Refuses the whole
+// command, writing nothing, when an assignment or condition is wrong or a
+// file cannot be read. With `dry_run`, prints the changes as diff does
+// (prefixed by the file's name where there are several) and returns
+// kExitFound when there are some.
+int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err);
+
+struct FindRequest {
+    // Conditions (FIELD=VALUE, !=, <, <=, >, >=, ~) first, then the pattern
+    // files: the first word without an operator is the first file.
+    std::vector<std::string> words;
+    bool json = false;  // one JSON document instead of lines
+};
+
+// Prints every row, conditions block, name (or file) of the files where all
+// conditions hold (find.h), one a line after the file's name, or as one
+// JSON document. A file that cannot be read is reported and the others are
+// still searched. Returns kExitFound when something matched, kExitOk when
+// nothing did, kExitFailure on a wrong condition or an unreadable file.
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace velmark::cpftool

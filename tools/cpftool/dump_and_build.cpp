@@ -260,6 +260,9 @@ class Builder {
     // patterns come before the code page their names are in.
     bool TakePattern(const Json& root, std::size_t p, const Json& pattern);
 
+    void ReadValueAt(const Json& value, const std::string& path, const FieldDesc& field,
+                     int element, std::span<std::byte> container) const;
+
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
         throw Refusal{{PrintablePath(path), LineOf(text_, path), std::move(message)}};
@@ -282,8 +285,6 @@ class Builder {
     std::uint32_t ReadFlagSet(const Json& value, const std::string& path, bool& names_bits) const;
     std::uint32_t ReadFlags(const Json& value, const std::string& path) const;
     std::uint32_t ReadFlagWord(const Json& value, const std::string& path) const;
-    void ReadValueAt(const Json& value, const std::string& path, const FieldDesc& field,
-                     int element, std::span<std::byte> container) const;
 
     // Containers.
     void ReadField(const Json& value, const std::string& path, const FieldDesc& field,
@@ -741,6 +742,19 @@ bool RunBuilder(JsonFault& fault, Build build) {
 }
 
 }  // namespace
+
+Json FieldValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
+    return ValueToJson(container, field, element);
+}
+
+bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field, int element,
+                    std::span<std::byte> container, JsonFault& fault) {
+    // The value readers touch only the container they are given, never the
+    // builder's image.
+    const auto unused = std::make_unique<PatternFile>();
+    Builder builder("", *unused, ActiveCodePage());
+    return RunBuilder(fault, [&] { builder.ReadValueAt(value, path, field, element, container); });
+}
 
 Json DumpToJson(const PatternFile& file, int code_page) {
     Json root = DumpHead(file, code_page);
