@@ -1,6 +1,8 @@
 #include "editor/editing_commands.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dialog_utils/dialog_utils.h"
 #include "editor/document_ops.h"
@@ -131,24 +133,43 @@ void DeleteCommand(HWND dialog) {
 // Name dialog
 //-----------------------------------------------------------------------------
 
+namespace {
+
+// The name as its box shows it: the bytes up to the first NUL (a name from
+// a file written elsewhere may fill all 40 bytes without one).
+std::string ShownName(const PatternName& name) {
+    return std::string(name.text, NameLength(name));
+}
+
+}  // namespace
+
 INT_PTR NameDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     PatternName& name = Doc().names[State().current_pattern];
     if (message == WM_INITDIALOG) {
-        // A name from a file written elsewhere may fill all 40 bytes without a NUL.
-        char text[kNameSize + 1] = {};
-        std::memcpy(text, name.text, NameLength(name));
-        SetDlgItemTextA(dialog, ids::kNameEdit, text);
+        SetDlgItemTextA(dialog, ids::kNameEdit, ShownName(name).c_str());
         return TRUE;
     }
     if (message != WM_COMMAND) {
         return FALSE;
     }
     switch (LOWORD(wparam)) {
-        case IDOK:
-            // Cuts a longer text to 39 bytes and the NUL; the slot's bytes behind it stay.
-            GetDlgItemTextA(dialog, ids::kNameEdit, name.text, kNameSize);
+        case IDOK: {
+            char typed[4 * kNameSize] = {};
+            GetDlgItemTextA(dialog, ids::kNameEdit, typed, sizeof typed);
+            // Confirmed as shown: the name keeps its bytes, a 40th one
+            // included.
+            if (typed == ShownName(name)) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            // A longer text is cut to 39 bytes and the NUL; the slot's bytes
+            // behind it stay.
+            const std::size_t length = std::min(std::strlen(typed), std::size_t{kNameSize - 1});
+            std::memcpy(name.text, typed, length);
+            name.text[length] = '\0';
             EndDialog(dialog, 1);
             return TRUE;
+        }
         case IDCANCEL:
             EndDialog(dialog, 0);
             return TRUE;

@@ -411,19 +411,33 @@ TEST_F(EditingCommandsTest, RenameStoresAtMost39BytesAndCancelChangesNothing) {
 }
 
 // The name box opens with the pattern's name, also one that fills all 40
-// bytes without a NUL.
-TEST_F(EditingCommandsTest, NameDialogOpensWithTheCurrentName) {
-    EXPECT_EQ(RunEditor([](HWND dialog) {
-                  std::memset(TheDocument().names[0].text, 'Q', kNameSize);
-                  std::string shown;
-                  testing::RunInNextModalLoop([&shown](HWND name_dialog) {
-                      shown = ControlText(name_dialog, ids::kNameEdit);
-                      QTest::keyClick(Control(name_dialog, ids::kNameEdit), Qt::Key_Escape);
-                  });
-                  ClickButton(dialog, ids::kPatternName);
-                  EXPECT_EQ(shown, std::string(40, 'Q'));
-              }),
-              1);
+// bytes without a NUL; confirmed as shown, the name keeps every byte it had.
+TEST_F(EditingCommandsTest, NameDialogOpensWithTheCurrentNameAndOkAsShownKeepsIt) {
+    const struct {
+        const char* what;
+        std::string bytes;  // kNameSize of them
+        std::string shown;
+    } cases[] = {
+        {"forty letters", std::string(40, 'Q'), std::string(40, 'Q')},
+        {"forty bytes above ASCII", std::string(40, '\xe9'), std::string(40, '\xe9')},
+        {"a NUL after 17", "Seventeen letters" + std::string(23, '\0'), "Seventeen letters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.bytes.size(), kNameSize);
+        EXPECT_EQ(RunEditor([&c](HWND dialog) {
+                      std::memcpy(TheDocument().names[0].text, c.bytes.data(), kNameSize);
+                      std::string shown;
+                      testing::RunInNextModalLoop([&shown](HWND name_dialog) {
+                          shown = ControlText(name_dialog, ids::kNameEdit);
+                          QTest::keyClick(Control(name_dialog, ids::kNameEdit), Qt::Key_Return);
+                      });
+                      ClickButton(dialog, ids::kPatternName);
+                      EXPECT_EQ(shown, c.shown);
+                      EXPECT_EQ(std::string(TheDocument().names[0].text, kNameSize), c.bytes);
+                  }),
+                  1);
+    }
 }
 
 }  // namespace

@@ -236,11 +236,13 @@ run_row() {
 make_crafted
 make_random
 
-# FIXME: "name" on a pattern whose name fills all 40 bytes without a NUL
-# (pattern 4 of random.cpf, and two other 40-byte names tried) makes velmark.exe fault
-# under Wine before the name dialog shows, whatever the bytes; the same bytes
-# ended by a NUL after 16 do not, and the Linux editor takes both. Kept out
-# of the table until that is mended.
+# FIXME: "name" on pattern 4 of random.cpf (40 bytes, no NUL) makes
+# velmark.exe fault under Wine before the name dialog shows: Wine's own edit
+# box faults in gdi32 while it takes the name (WM_SETTEXT, in its trace), also
+# with the control characters replaced; the same bytes ended by a NUL after
+# 16 do not, and the editor dialog opened on 40-byte names in a unit test
+# (tests/editor/windows/name_dialog_test.cpp) does not either. Kept out of
+# the table until the cause is found.
 # name | file | steps | bytes the Linux editor's file must hold (offset=hex),
 # so that a replay that did nothing cannot pass
 table=(
