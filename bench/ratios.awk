@@ -3,6 +3,7 @@
 # several runs of one program, a figure is the median of its runs' medians.
 #   awk -v where=offscreen -f ratios.awk RESULTS.csv...   (Google Benchmark CSV)
 #   awk -v where=xvfb -f ratios.awk startup.txt         (bench/startup.sh)
+#   awk -v where=Wine -f ratios.awk startup_windows.txt (bench/startup_windows.sh)
 BEGIN {
   FS = ","
   goal["SelectPattern/paint:1"] = 1.2
@@ -12,6 +13,7 @@ BEGIN {
   goal["LoadFile"] = 1.2
   goal["WritePatternFile"] = 1.2
   goal["startup"] = 1.1
+  goal["startup of velmark.exe"] = 1.1
   goal["peak RSS"] = 1.1
   goal["CpftoolDump"] = 3
   goal["CpftoolBuild"] = 3
@@ -57,6 +59,7 @@ function median_of_runs(name,    k, i, j, v, swap) {
 # bench/startup.sh: "startup_ms NAME VALUE" and "peak_rss_mib NAME VALUE"
 /^startup_ms / { split($0, f, " "); start[f[2]] = f[3] }
 /^peak_rss_mib / { split($0, f, " "); rss[f[2]] = f[3] }
+/^wine_startup_ms / { split($0, f, " "); wine_start[f[2]] = f[3] }
 END {
   for (i = 1; i <= n; i++)
     time[order[i]] = median_of_runs(order[i])
@@ -90,4 +93,6 @@ END {
     row("peak RSS", rss["velmark"], rss["direct"], "MiB", "direct Qt")
     row("peak RSS, beside an empty dialog", rss["velmark"], rss["empty"], "MiB", "empty Qt dialog")
   }
+  if ("velmark" in wine_start)
+    row("startup of velmark.exe", wine_start["velmark"], wine_start["direct"], "ms", "direct Win32")
 }

@@ -14,6 +14,7 @@ rss_runs=${3:-5}
 probe="$build/bench/startup_probe"
 title="Velmark English"
 export QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/startup_lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,18 +29,7 @@ command_of() {
   esac
 }
 
-# Caches (files, fonts) warm first; these runs do not count.
-for name in "${programs[@]}"; do
-  # shellcheck disable=SC2046
-  "$probe" "$title" $(command_of "$name") >/dev/null
-done
-
-for ((i = 0; i < runs; i++)); do
-  for name in "${programs[@]}"; do
-    # shellcheck disable=SC2046
-    "$probe" "$title" $(command_of "$name") >>"$name.ms"
-  done
-done
+measure_startups "$runs" "${programs[@]}"
 
 for ((i = 0; i < rss_runs; i++)); do
   for name in "${programs[@]}"; do
@@ -48,11 +38,6 @@ for ((i = 0; i < rss_runs; i++)); do
     awk -F': ' '/Maximum resident set size/ {print $2}' time.txt >>"$name.kb"
   done
 done
-
-median() {
-  sort -n "$1" | awk '{v[NR] = $1} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 for name in "${programs[@]}"; do
   printf 'startup_ms %s %s\n' "$name" "$(median "$name.ms")"
