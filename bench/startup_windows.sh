@@ -18,6 +18,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/bench/startup_lib.sh"
 . "$root/scripts/wine-env.sh"
 start_wine "${VELMARK_WINEPREFIX:-$build/wine-prefix}"
+# There is no window manager here (the probe follows top-level windows, which
+# a window manager would reparent): Wine is told to manage its windows
+# itself, else each hiding of a window waits two seconds for a window
+# manager to withdraw it (velmark.exe hides its host window once at start so
+# that the taskbar reads its new style).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
