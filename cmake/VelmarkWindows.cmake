@@ -39,8 +39,12 @@ endif()
 # time in the executables and no build folder in their text or debugging
 # information. The debugging information (-g) is kept beside the shipped,
 # stripped programs by scripts/build-windows.sh.
+# ccache (CCACHE_BASEDIR) hands the compiler the sources' paths relative to
+# the build folder, so that form is mapped too; the build folder's own
+# paths, mapped last, win over the sources' for files inside it.
+file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 add_compile_options(-g -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-  -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  -ffile-prefix-map=${sources_from_build}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 add_link_options(-Wl,--no-insert-timestamp)
 
 # The name and copyright the programs carry, as debian/copyright states them

@@ -30,8 +30,20 @@ enter_work_folder editor
 user_home=$(echo "${WINEPREFIX:-$HOME/.wine}"/drive_c/users/"$(id -un)")
 install_dir="$user_home/AppData/Local/Programs/Velmark English"
 shortcut="$user_home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Velmark English.lnk"
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# Windows keeps the uninstaller entry of a per-user install in the user's
+# hive; Wine in the machine's. Either will do, the entry must be there once.
+uninstall_keys=('HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+  'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall')
 product_code() { msiinfo export "$1" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r'; }
+# entry_version CODE: the version of the uninstaller entry of that product
+# (empty: none).
+entry_version() {
+  local key
+  for key in "${uninstall_keys[@]}"; do
+    reg_value "$key\\$1" DisplayVersion && return 0
+  done
+  return 0
+}
 
 # reg_value KEY [NAME]: the value's data as "reg query" shows it; fails
 # when there is no such value.
@@ -48,7 +60,6 @@ key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 msiexec() {
   local status=0
   wine msiexec "$@" >/dev/null 2>&1 </dev/null || status=$?
-  wineserver -w 2>/dev/null || true
   return $status
 }
 # user_path: the PATH of the user's own environment, as a new console gets it.
@@ -69,12 +80,15 @@ nothing_left() {
   [ ! -e "$install_dir" ] || fail "uninstall left $(cd "$install_dir" && find . | tr '\n' ' ')"
   [ ! -e "$shortcut" ] || fail "uninstall left the shortcut"
   local key
-  for key in 'HKCU\Software\Classes\.cpf' 'HKCU\Software\Classes\Velmark.PatternFile' \
-    'HKCU\Software\Classes\Applications\velmark.exe' 'HKCU\Software\Velmark English'; do
+  for key in 'HKCR\.cpf' 'HKCR\Velmark.PatternFile' 'HKCR\Applications\velmark.exe' \
+    'HKCU\Software\Classes\.cpf' 'HKCU\Software\Classes\Velmark.PatternFile' \
+    'HKCU\Software\Velmark English'; do
     ! key_exists "$key" || fail "uninstall left the key $key"
   done
-  ! wine reg query "$uninstall_key" /s 2>/dev/null | grep -qi 'Velmark' ||
-    fail "uninstall left an uninstaller entry"
+  for key in "${uninstall_keys[@]}"; do
+    ! wine reg query "$key" /s 2>/dev/null | grep -qi 'Velmark' ||
+      fail "uninstall left an uninstaller entry under $key"
+  done
   ! user_path | grep -qi 'Velmark English' || fail "uninstall left PATH as $(user_path)"
 }
 
@@ -90,14 +104,16 @@ msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i $name.msi /qn failed
 installed_as "$stage"
 echo "ok: installed the zip's files in $install_dir"
 
+# The classes as the shell reads them (on Windows the user's own merged over
+# the machine's; Wine keeps those of a per-user package with the machine's).
 windows_dir=$(wine winepath -w "$install_dir" 2>/dev/null | tr -d '\r')
-[ "$(reg_value 'HKCU\Software\Classes\.cpf')" = Velmark.PatternFile ] ||
-  fail ".cpf is associated with \"$(reg_value 'HKCU\Software\Classes\.cpf' || true)\""
-reg_value 'HKCU\Software\Classes\.cpf\OpenWithProgids' Velmark.PatternFile >/dev/null ||
+[ "$(reg_value 'HKCR\.cpf')" = Velmark.PatternFile ] ||
+  fail ".cpf is associated with \"$(reg_value 'HKCR\.cpf' || true)\""
+reg_value 'HKCR\.cpf\OpenWithProgids' Velmark.PatternFile >/dev/null ||
   fail "velmark is not under .cpf's Open with"
-command=$(reg_value 'HKCU\Software\Classes\Velmark.PatternFile\shell\open\command')
+command=$(reg_value 'HKCR\Velmark.PatternFile\shell\open\command')
 [ "$command" = "\"$windows_dir\\velmark.exe\" \"%1\"" ] || fail "the open verb is $command"
-icon=$(reg_value 'HKCU\Software\Classes\Velmark.PatternFile\DefaultIcon')
+icon=$(reg_value 'HKCR\Velmark.PatternFile\DefaultIcon')
 [ "$icon" = "\"$windows_dir\\velmark.exe\",1" ] || fail "the document icon is $icon"
 echo "ok: .cpf is a pattern file opened by $command, with the icon $icon"
 
@@ -106,7 +122,7 @@ grep -qa 'velmark.exe' "$shortcut" || fail "the shortcut does not lead to velmar
 echo "ok: the Start-menu shortcut"
 
 entry=$(product_code "$msi")
-[ "$(reg_value "$uninstall_key\\$entry" DisplayVersion)" = "$version" ] ||
+[ "$(entry_version "$entry")" = "$version" ] ||
   fail "no uninstaller entry of version $version under $entry"
 echo "ok: the uninstaller entry of version $version"
 
@@ -164,9 +180,9 @@ msiexec /i "$(windows_path "$work/older.msi")" /qn || fail "installing version $
 installed_as "$work/older"
 msiexec /i "$(windows_path "$msi")" /qn || fail "the upgrade to $version failed"
 installed_as "$stage"
-! key_exists "$uninstall_key\\$(product_code "$work/older.msi")" ||
+[ -z "$(entry_version "$(product_code "$work/older.msi")")" ] ||
   fail "the uninstaller entry of version $older is left after the upgrade"
-[ "$(reg_value "$uninstall_key\\$entry" DisplayVersion)" = "$version" ] ||
+[ "$(entry_version "$entry")" = "$version" ] ||
   fail "no uninstaller entry of version $version after the upgrade"
 [ "$(user_path | grep -o 'Velmark English' | wc -l)" -eq 1 ] ||
   fail "PATH after the upgrade names the install folder other than once: $(user_path)"
