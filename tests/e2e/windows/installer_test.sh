@@ -122,8 +122,9 @@ grep -qa 'velmark.exe' "$shortcut" || fail "the shortcut does not lead to velmar
 echo "ok: the Start-menu shortcut"
 
 entry=$(product_code "$msi")
-[ "$(entry_version "$entry")" = "$version" ] ||
-  fail "no uninstaller entry of version $version under $entry"
+has_entry() { [ "$(entry_version "$1")" = "$2" ]; }
+wait_until "the uninstaller entry $entry of version $version (it is \"$(entry_version "$entry")\")" \
+  has_entry "$entry" "$version"
 echo "ok: the uninstaller entry of version $version"
 
 #-----------------------------------------------------------------------------
