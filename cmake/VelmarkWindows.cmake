@@ -43,6 +43,7 @@ endif()
 # the build folder, so that form is mapped too; the build folder's own
 # paths, mapped last, win over the sources' for files inside it.
 file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" sources_from_build "${sources_from_build}")
 add_compile_options(-g -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
   -ffile-prefix-map=${sources_from_build}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 add_link_options(-Wl,--no-insert-timestamp)
