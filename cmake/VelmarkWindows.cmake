@@ -41,11 +41,16 @@ endif()
 # stripped programs by scripts/build-windows.sh.
 # ccache (CCACHE_BASEDIR) hands the compiler the sources' paths relative to
 # the build folder, so that form is mapped too; the build folder's own
-# paths, mapped last, win over the sources' for files inside it.
+# paths, mapped last, win over the sources' for files inside it. ccache does
+# not tell objects apart by these maps: after changing them, rebuild with
+# CCACHE_RECACHE=1.
 file(RELATIVE_PATH sources_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 string(REGEX REPLACE "/$" "" sources_from_build "${sources_from_build}")
+# The build folder itself (the compiler's working folder in the debugging
+# information) becomes ".".
 add_compile_options(-g -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-  -ffile-prefix-map=${sources_from_build}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  -ffile-prefix-map=${sources_from_build}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}=.
+  -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 add_link_options(-Wl,--no-insert-timestamp)
 
 # The name and copyright the programs carry, as debian/copyright states them
