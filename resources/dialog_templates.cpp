@@ -145,9 +145,4 @@ std::span<const DialogTemplate* const> AllDialogTemplates() {
     return kAllTemplates;
 }
 
-const char kManifest[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
-    "</assembly>\n";
-
 }  // namespace velmark::resources

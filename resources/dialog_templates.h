@@ -1,4 +1,4 @@
-// The program's dialog templates and manifest, as constant data.
+// The program's dialog templates, as constant data.
 //
 // The platform layer creates dialogs from these tables only (the program
 // hands them over with win::UseDialogTemplates); nothing changes them at run
@@ -14,7 +14,6 @@ namespace velmark::resources {
 
 // The language both templates are stored under (primary 0x11, sublanguage 1).
 inline constexpr std::uint16_t kTemplateLanguage = 1041;
-inline constexpr std::uint16_t kManifestLanguage = 1033;
 
 // The template types belong to the platform, which creates dialogs from them.
 using win::DialogItemTemplate;
@@ -24,9 +23,5 @@ using win::DialogTemplate;
 const DialogTemplate* FindDialogTemplate(int id);
 // Every dialog template of the program.
 std::span<const DialogTemplate* const> AllDialogTemplates();
-
-// The application manifest (type manifest, id 1): an empty assembly, so the
-// controls keep the classic, unthemed look.
-extern const char kManifest[];
 
 }  // namespace velmark::resources

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Cross-compiles velmark.exe and cpftool.exe for 64-bit Windows with
 # mingw-w64 into build-windows/ (or $VELMARK_WINDOWS_BUILD_DIR), statically
-# linked, checks that they need no DLL but the system's, and packs them with
-# a short README into build-windows/velmark-windows-<version>.zip.
+# linked, checks that they need no DLL but the system's, and packs them
+# (scripts/package-windows.sh) into build-windows/dist/: the zip, the MSI,
+# their SHA256SUMS and the winget manifest.
 # Arguments are passed to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMARK_WINDOWS_BUILD_DIR:-$root/build-windows}"
 "$root/scripts/install-deps.sh"
 
-for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump zip; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump rsvg-convert icotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "build-windows.sh: $tool is missing after installing the dependencies" >&2
     exit 1
@@ -40,12 +41,4 @@ for program in "$velmark" "$cpftool"; do
   done < <(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
 done
 
-version=$(grep -o 'project(velmark .*VERSION [0-9.]*' "$root/CMakeLists.txt" | grep -o '[0-9.]*$')
-name="velmark-windows-$version"
-package="$build/$name"
-rm -rf "$package" "$package.zip"
-mkdir -p "$package"
-cp "$velmark" "$cpftool" "$package/"
-cp "$root/dist/windows/README.txt" "$package/README.txt"
-(cd "$build" && zip -q -r "$name.zip" "$name")
-echo "Windows build: $package.zip"
+"$root/scripts/package-windows.sh" "$build"

@@ -18,6 +18,9 @@ packages=(
   dpkg-dev debhelper fakeroot lintian man-db groff-base
   # The Windows build (scripts/build-windows.sh) and its tests under Wine.
   g++-mingw-w64-x86-64-posix googletest wine wine64 zip
+  # Its resources (icons from the SVGs), the MSI, signing and the tests'
+  # reading of both (wrestool, msiinfo).
+  librsvg2-bin icoutils wixl msitools faketime osslsigncode openssl
 )
 
 missing=()

@@ -24,7 +24,7 @@ constexpr const char* kExitStatusHelp =
     "else ";
 constexpr const char* kDumpFooter =
     "Exit status: 0 written, 2 trouble. A file of any size but 193,388 bytes is refused.\n"
-    "The JSON format, with every key and an example of an edit: docs/json-format.md.";
+    "The JSON format, with every key and an example of an edit: " VELMARK_JSON_FORMAT_DOC ".";
 constexpr const char* kBuildFooter =
     "Exit status: 0 written, 2 refused or trouble. A refused JSON writes nothing.\n"
     "The JSON records its code page; one without it is read in the environment's.";

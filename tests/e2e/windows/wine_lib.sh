@@ -62,9 +62,9 @@ choose_path() {
   wait_keyboard "$4"
 }
 
-# quit_with_yes PID WID: gives the editor the keyboard, asks it to end with
-# Escape and answers Y; it ends with a normal run's status.
-quit_with_yes() {
+# answer_quit_with_yes PID WID: gives the editor the keyboard, asks it to
+# end with Escape and answers Y.
+answer_quit_with_yes() {
   local question
   xdotool windowactivate --sync "$2" 2>/dev/null || xdotool windowfocus --sync "$2"
   wait_keyboard "$2"
@@ -72,5 +72,11 @@ quit_with_yes() {
   question=$(wait_window "$1" "Quit")
   wait_keyboard "$question"
   keys y
+}
+
+# quit_with_yes PID WID: answer_quit_with_yes, and the editor, started by
+# this shell, ends with a normal run's status.
+quit_with_yes() {
+  answer_quit_with_yes "$1" "$2"
   expect_quit "$1"
 }
