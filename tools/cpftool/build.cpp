@@ -8,6 +8,7 @@
 
 #include "document/choice_tables.h"
 #include "tools/cpftool/dump_and_build.h"
+#include "tools/cpftool/image_from_events.h"
 #include "tools/cpftool/json_keys.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
@@ -109,17 +110,6 @@ class ChildPaths {
     std::string path_;
     std::size_t parent_size_;
 };
-
-// The value of a hex digit, or -1.
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 class Builder {
   public:
@@ -247,26 +237,18 @@ std::int64_t Builder::ReadInteger(const Json& value, const std::string& path, st
 std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& path,
                                         std::size_t size) const {
     const std::string& text = ExpectString(value, path);
-    std::vector<std::byte> bytes;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const int high = HexDigit(text[i]);
-        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-        if (high < 0 || low < 0 || bytes.size() == size) {
+    std::vector<std::byte> bytes(size);
+    std::size_t got = 0;
+    switch (ReadHexBytes(text, bytes, got)) {
+        case HexReading::kHexRead:
+            return bytes;
+        case HexReading::kHexNotPairs:
             Refuse(path, "expected " + std::to_string(size) +
                              " bytes as pairs of hex digits, like \"00 1f\"");
-        }
-        bytes.push_back(static_cast<std::byte>(high * 16 + low));
-        i += 2;
+        case HexReading::kHexShort:
+            break;
     }
-    if (bytes.size() != size) {
-        Refuse(path,
-               "expected " + std::to_string(size) + " bytes, got " + std::to_string(bytes.size()));
-    }
-    return bytes;
+    Refuse(path, "expected " + std::to_string(size) + " bytes, got " + std::to_string(got));
 }
 
 std::int64_t Builder::ReadChoiceName(const Json& value, const std::string& path,
@@ -641,8 +623,12 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
 
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page) {
-    // The patterns are read as the text is: only one is held at a time.
     auto file = std::make_unique<PatternFile>();
+    if (FillImageFromEvents(text, *file, code_page))
+        return file;
+    // Declined: read again the way that names what is wrong, over zeros.
+    // The patterns are read as the text is: only one is held at a time.
+    *file = PatternFile{};
     Builder builder(text, *file, code_page);
     const StreamedArray patterns{kPatternsKey,
                                  [&](const Json& root, std::size_t p, const Json& pattern) {
