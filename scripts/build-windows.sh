@@ -47,5 +47,8 @@ rm -rf "$package" "$package.zip"
 mkdir -p "$package"
 cp "$velmark" "$cpftool" "$package/"
 cp "$root/dist/windows/README.txt" "$package/README.txt"
+# The format described for other tools, written by this build.
+cp "$build/tools/formats/velmark_pattern_file.ksy" "$build/tools/formats/velmark_pattern_file.hexpat" \
+  "$package/"
 (cd "$build" && zip -q -r "$name.zip" "$name")
 echo "Windows build: $package.zip"
