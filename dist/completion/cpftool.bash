@@ -4,7 +4,7 @@ _cpftool() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="dump build diff check merge help"
+    local commands="dump build diff check merge set help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} != -* ]]; then
@@ -44,6 +44,11 @@ _cpftool() {
             options="--output -o --path --force --help -h"
             positionals=(cpf cpf cpf)
             ;;
+        set)
+            # PATH=VALUE words are typed, not completed; pattern files follow.
+            options="--where -w --output -o --dry-run -n --help -h"
+            positionals=(cpf)
+            ;;
         help)
             options="--help -h"
             positionals=()
@@ -71,6 +76,9 @@ _cpftool() {
             _filedir
             return
             ;;
+        -w | --where)
+            return
+            ;;
         --pattern)
             mapfile -t COMPREPLY < <(compgen -W "$(echo {0..99})" -- "$cur")
             return
@@ -88,12 +96,15 @@ _cpftool() {
     local count=0
     for ((i = i + 1; i < cword; i++)); do
         case ${words[i]} in
-            -o | --output | --into | --pattern | --path) ((i++)) ;;
+            -o | --output | --into | --pattern | --path | -w | --where) ((i++)) ;;
             -*) ;;
             *) ((count++)) ;;
         esac
     done
-    if ((count < ${#positionals[@]})); then
+    if [[ $command == set ]]; then
+        # Any number of files, after any number of PATH=VALUE.
+        [[ $cur != *=* ]] && _filedir cpf
+    elif ((count < ${#positionals[@]})); then
         _filedir "${positionals[count]}"
     fi
 } &&

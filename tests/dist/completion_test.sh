@@ -50,7 +50,7 @@ check() {
 }
 
 # The commands and the program's own options.
-check "build check diff dump help merge" cpftool ""
+check "build check diff dump help merge set" cpftool ""
 check "diff dump" cpftool d
 check "--help --version" cpftool --
 # Each command's options.
@@ -60,6 +60,7 @@ check "--force --help" cpftool diff --
 check "--force --help" cpftool check --
 check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
+check "--dry-run --help --output --where" cpftool set --
 # Pattern files where a pattern file goes (any case of .cpf; folders to go
 # into), JSON where JSON goes.
 check "LOUD.CPF boss.cpf saves" cpftool dump ""
@@ -73,6 +74,11 @@ check "LOUD.CPF boss.cpf saves" cpftool check ""
 check "LOUD.CPF boss.cpf saves" cpftool diff boss.cpf ""
 check "LOUD.CPF boss.cpf saves" cpftool merge boss.cpf LOUD.CPF ""
 check "LOUD.CPF boss.cpf saves" cpftool merge -o ""
+# set: any number of files after the assignments, none for a condition.
+check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 ""
+check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 boss.cpf ""
+check "" cpftool set --where ""
+check "" cpftool set guard_percent=
 # Pattern numbers after --pattern, and nothing past the last argument.
 check "7 70 71 72 73 74 75 76 77 78 79" cpftool build moves.json --pattern 7
 check "" cpftool diff boss.cpf LOUD.CPF ""

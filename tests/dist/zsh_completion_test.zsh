@@ -58,7 +58,7 @@ check() {
   fi
 }
 
-check "build check diff dump help merge" "cpftool "
+check "build check diff dump help merge set" "cpftool "
 check "--help --version" "cpftool --"
 check "--force --help --output --pattern" "cpftool dump boss.cpf --"
 check "--force --help --into --output --pattern" "cpftool build moves.json --"
@@ -68,6 +68,8 @@ check "moves.json saves" "cpftool dump boss.cpf -o "
 check "moves.json saves" "cpftool build "
 check "LOUD.CPF boss.cpf saves" "cpftool build moves.json --into "
 check "LOUD.CPF boss.cpf saves" "cpftool merge boss.cpf LOUD.CPF "
+check "--dry-run --help --output --where" "cpftool set --"
+check "LOUD.CPF boss.cpf saves" "cpftool set guard_percent=5 boss.cpf "
 check "7 70 71 72 73 74 75 76 77 78 79" "cpftool build moves.json --pattern 7"
 # Past the last argument only the options are left.
 check "--force --help -h" "cpftool diff boss.cpf LOUD.CPF "

@@ -7,12 +7,17 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "cpftool_binary.h"
 #include "cpftool_fixtures.h"
+#include "tools/cpftool/check.h"
 #include "tools/cpftool/commands.h"
+#include "tools/cpftool/diff.h"
 
 namespace velmark::cpftool {
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,52 +33,6 @@ constexpr bool kUnderAddressSanitizer = false;
 #endif
 
 namespace {
-
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::set<std::string> FilesIn(const ScratchFolder& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-class CpftoolBinary : public ::testing::Test {
-  protected:
-    // Runs cpftool in the work folder with names in code page 1252;
-    // `shell_setup` comes first in the same shell (limits, environment).
-    // Output is captured outside the work folder.
-    RunResult Run(const std::string& args, const std::string& shell_setup = "") {
-        const std::string command = "export VELMARK_ANSI_CODEPAGE=1252; cd '" +
-                                    work_.path().string() + "' && " + shell_setup +
-                                    "'" CPFTOOL_BINARY "' " + args + " >'" + captures_ / "out" +
-                                    "' 2>'" + captures_ / "err" + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(captures_ / "out"),
-                ReadFile(captures_ / "err")};
-    }
-
-    std::string WorkFile(const std::string& name) const { return work_ / name; }
-
-    ScratchFolder work_;
-    ScratchFolder captures_;
-};
 
 TEST_F(CpftoolBinary, DumpThenBuildGivesTheSameBytes) {
     const std::string original = ImageText(*RandomImage(11));
@@ -554,7 +513,7 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
     const RunResult unknown = Run("frobnicate a.cpf");
     EXPECT_EQ(unknown.status, kExitFailure);
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
-                               "diff, check, merge, help"),
+                               "diff, check, merge, set, help"),
               std::string::npos)
         << unknown.err;
 
@@ -570,6 +529,80 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
         << check.err;
     WriteFile(WorkFile("small.json"), "{\"code_page\": 1252}\n");
     EXPECT_NE(Run("check small.json").err.find("this looks like JSON"), std::string::npos);
+}
+
+// The commands --help lists, as a user finds them.
+std::vector<std::string> ListedCommands(const std::string& help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help.substr(help.find("Subcommands:")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with("  "))
+        names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    return names;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + '\n';
+    return text;
+}
+
+// Every command --help lists runs, and runs as itself: one whose runner were
+// missing, or that fell through to another command's, fails here. A command
+// added to the program without a case here fails too.
+TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
+    const auto a = RandomImage(3);
+    const auto b = RandomImage(4);
+    WriteFile(WorkFile("a.cpf"), ImageText(*a));
+    WriteFile(WorkFile("b.cpf"), ImageText(*b));
+    WriteFile(WorkFile("s.cpf"), ImageText(*a));
+    WriteFile(WorkFile("b.json"), DumpText(*b));
+    struct Case {
+        std::string args;
+        int status;
+        std::function<void(const RunResult&)> expect;
+    };
+    const std::map<std::string, Case> cases = {
+        {"dump",
+         {"dump a.cpf", kExitOk, [&](const RunResult& run) { EXPECT_EQ(run.out, DumpText(*a)); }}},
+        {"build",
+         {"build b.json -o built.cpf", kExitOk,
+          [&](const RunResult&) {
+              EXPECT_TRUE(ReadFile(WorkFile("built.cpf")) == ImageText(*b));
+          }}},
+        {"diff",
+         {"diff a.cpf b.cpf", kExitFound,
+          [&](const RunResult& run) { EXPECT_EQ(run.out, Lines(DiffImages(*a, *b, 1252))); }}},
+        {"check",
+         {"check a.cpf", kExitFound,
+          [&](const RunResult& run) { EXPECT_EQ(run.out, Lines(CheckImage(*a))); }}},
+        {"merge",
+         {"merge a.cpf a.cpf b.cpf -o merged.cpf", kExitOk,
+          [&](const RunResult&) {
+              EXPECT_TRUE(ReadFile(WorkFile("merged.cpf")) == ImageText(*b));
+          }}},
+        {"set",
+         {"set 'patterns[0].rows[0].type=Throw' s.cpf", kExitOk,
+          [&](const RunResult&) {
+              auto edited = std::make_unique<PatternFile>(*a);
+              edited->patterns[0].rows[0].type = 17;  // Throw
+              EXPECT_TRUE(ReadFile(WorkFile("s.cpf")) == ImageText(*edited));
+          }}},
+        {"help",
+         {"help", kExitOk, [&](const RunResult& run) { EXPECT_EQ(run.out, Run("--help").out); }}},
+    };
+    const std::vector<std::string> listed = ListedCommands(Run("--help").out);
+    EXPECT_EQ(listed.size(), cases.size());
+    for (const std::string& name : listed) {
+        SCOPED_TRACE(name);
+        const auto found = cases.find(name);
+        ASSERT_NE(found, cases.end()) << "no case for a listed command";
+        const RunResult run = Run(found->second.args);
+        EXPECT_EQ(run.status, found->second.status) << run.err;
+        found->second.expect(run);
+    }
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ class Builder {
     // patterns come before the code page their names are in.
     bool TakePattern(const Json& root, std::size_t p, const Json& pattern);
 
+    void ReadValueAt(const Json& value, const std::string& path, const FieldDesc& field,
+                     int element, std::span<std::byte> container) const;
+
   private:
     [[noreturn]] void Refuse(const std::string& path, std::string message) const {
         throw Refusal{{PrintablePath(path), LineOf(text_, path), std::move(message)}};
@@ -149,8 +152,6 @@ class Builder {
     std::uint32_t ReadFlagSet(const Json& value, const std::string& path, bool& names_bits) const;
     std::uint32_t ReadFlags(const Json& value, const std::string& path) const;
     std::uint32_t ReadFlagWord(const Json& value, const std::string& path) const;
-    void ReadValueAt(const Json& value, const std::string& path, const FieldDesc& field,
-                     int element, std::span<std::byte> container) const;
 
     // Containers.
     void ReadField(const Json& value, const std::string& path, const FieldDesc& field,
@@ -600,6 +601,15 @@ bool RunBuilder(JsonFault& fault, Build build) {
 }
 
 }  // namespace
+
+bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field, int element,
+                    std::span<std::byte> container, JsonFault& fault) {
+    // The value readers touch only the container they are given, never the
+    // builder's image.
+    const auto unused = std::make_unique<PatternFile>();
+    Builder builder("", *unused, ActiveCodePage());
+    return RunBuilder(fault, [&] { builder.ReadValueAt(value, path, field, element, container); });
+}
 
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
                                            int code_page) {

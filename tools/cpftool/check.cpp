@@ -17,8 +17,9 @@ bool IsNoSelection(const FieldDesc& field, std::int64_t value) {
     return value == (field.is_signed ? -1 : MaxValue(field));
 }
 
-// What is wrong with `value` for the editor, or nullopt when it shows as is.
-std::optional<std::string> Problem(const FieldDesc& field, std::int64_t value) {
+}  // namespace
+
+std::optional<std::string> ValueProblem(const FieldDesc& field, std::int64_t value) {
     const std::string number = std::to_string(value);
     switch (field.kind) {
         case FieldKind::kChoice:
@@ -46,13 +47,15 @@ std::optional<std::string> Problem(const FieldDesc& field, std::int64_t value) {
     }
 }
 
+namespace {
+
 void CheckFields(const Section& section, std::span<const std::byte> bytes,
                  std::vector<std::string>& lines) {
     for (const auto& field : section.fields) {
         if (field.kind == FieldKind::kBytes)
             continue;
         for (int e = 0; e < field.count; ++e) {
-            if (const auto problem = Problem(field, ReadValue(bytes, field, e))) {
+            if (const auto problem = ValueProblem(field, ReadValue(bytes, field, e))) {
                 lines.push_back(FieldAddress(section, FieldLabel(field, e)) + ": " + *problem);
             }
         }

@@ -4,9 +4,12 @@
 // choice of -1) are stored back unchanged and are not reported.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "document/field_table.h"
 #include "document/pattern_file.h"
 
 namespace velmark::cpftool {
@@ -16,5 +19,9 @@ namespace velmark::cpftool {
 // word other than 0 and 1, a name without a NUL. Empty when there is
 // nothing to report.
 std::vector<std::string> CheckImage(const PatternFile& image);
+
+// What is wrong with `value` of `field` for the editor ("150 is outside 0 to
+// 100"), or nullopt when the editor shows it as it is.
+std::optional<std::string> ValueProblem(const FieldDesc& field, std::int64_t value);
 
 }  // namespace velmark::cpftool

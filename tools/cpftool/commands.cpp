@@ -1,5 +1,6 @@
 #include "tools/cpftool/commands.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
+#include "tools/cpftool/edits.h"
 #include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
@@ -142,6 +144,47 @@ std::string_view Bytes(const PatternFile& image) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Words up to the first one `takes` refuses, and the rest.
+template <typename Takes>
+std::pair<std::vector<std::string>, std::vector<std::string>> SplitWords(
+    const std::vector<std::string>& words, Takes takes) {
+    const auto first_file = std::find_if_not(words.begin(), words.end(), takes);
+    return {{words.begin(), first_file}, {first_file, words.end()}};
+}
+
+// Every condition of `texts`, or nullopt after saying what is wrong.
+std::optional<std::vector<FieldCondition>> ParseConditions(const std::vector<std::string>& texts,
+                                                           std::ostream& err) {
+    std::vector<FieldCondition> conditions;
+    for (const auto& text : texts) {
+        auto condition = ParseFieldCondition(text);
+        if (!condition) {
+            err << kPrefix << condition.error() << '\n';
+            return std::nullopt;
+        }
+        conditions.push_back(std::move(*condition));
+    }
+    return conditions;
+}
+
+// Every file of `paths`, or an empty list after saying which could not be
+// read.
+std::vector<std::unique_ptr<PatternFile>> LoadPatternFiles(const std::vector<std::string>& paths,
+                                                           std::ostream& err) {
+    std::vector<std::unique_ptr<PatternFile>> files;
+    for (const auto& path : paths) {
+        files.push_back(LoadPatternFile(path, err));
+        if (!files.back())
+            return {};
+    }
+    return files;
+}
+
+// "NAME: " before each line where several files are reported on.
+std::string FilePrefix(const std::string& path, std::size_t file_count) {
+    return file_count > 1 ? InputName(path) + ": " : "";
+}
+
 }  // namespace
 
 int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
@@ -250,6 +293,76 @@ int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) 
             << shown << " holds ours for each of them\n";
     }
     return status;
+}
+
+int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err) {
+    const auto [edits, paths] = SplitWords(
+        request.words, [](const std::string& word) { return word.find('=') != std::string::npos; });
+    if (edits.empty() || paths.empty()) {
+        err << kPrefix << "give one or more PATH=VALUE, then one or more pattern files\n";
+        return kExitFailure;
+    }
+    if (!request.output.empty() && paths.size() > 1) {
+        err << kPrefix << "-o writes one file; " << paths.size()
+            << " were given (without -o each is written in its place)\n";
+        return kExitFailure;
+    }
+    if (!AllNamed(paths, err))
+        return kExitFailure;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = i + 1; j < paths.size(); ++j) {
+            if (!OneStandardInput(paths[i], paths[j], err))
+                return kExitFailure;
+        }
+    }
+    const auto conditions = ParseConditions(request.where, err);
+    if (!conditions)
+        return kExitFailure;
+    std::vector<Assignment> assignments;
+    for (const auto& text : edits) {
+        auto assignment = ParseAssignment(text, ActiveCodePage());
+        if (assignment) {
+            if (const auto applies = ConditionsApply(*assignment, *conditions); !applies)
+                assignment = Failure{applies.error()};
+        }
+        if (!assignment) {
+            err << kPrefix << assignment.error() << "; nothing was written\n";
+            return kExitFailure;
+        }
+        assignments.push_back(std::move(*assignment));
+    }
+    auto files = LoadPatternFiles(paths, err);
+    if (files.empty())
+        return kExitFailure;
+
+    bool any_change = false;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto before = std::make_unique<PatternFile>(*files[i]);
+        const int changed = ApplyAssignments(*files[i], assignments, *conditions);
+        any_change = any_change || changed > 0;
+        if (request.dry_run) {
+            for (const auto& line : DiffImages(*before, *files[i]))
+                out << FilePrefix(paths[i], paths.size()) << line << '\n';
+            continue;
+        }
+        const std::string& output = request.output.empty() ? paths[i] : request.output;
+        // An unchanged file is left alone, its time of change too; -o still
+        // gets the file it asked for.
+        if (changed == 0 && request.output.empty()) {
+            err << kPrefix << InputName(paths[i]) << ": nothing to change\n";
+            continue;
+        }
+        if (Write(output, Bytes(*files[i]), out, err) != kExitOk) {
+            err << kPrefix << "stopped at " << InputName(paths[i]) << "; the files after it are "
+                << "as they were\n";
+            return kExitFailure;
+        }
+        if (!IsStandard(output))
+            err << kPrefix << InputName(output) << ": " << changed << " value(s) changed\n";
+    }
+    if (!Flushed(out, err))
+        return kExitFailure;
+    return request.dry_run && any_change ? kExitFound : kExitOk;
 }
 
 }  // namespace velmark::cpftool

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velmark::cpftool {
 
@@ -72,5 +73,22 @@ struct MergeRequest {
 // each conflicting field), kExitFailure when a file cannot be read or the
 // result cannot be written (`output` is untouched).
 int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err);
+
+struct SetRequest {
+    // Assignments (PATH=VALUE) first, then the pattern files: the first word
+    // without "=" is the first file.
+    std::vector<std::string> words;
+    std::vector<std::string> where;  // conditions (FIELD=VALUE, <, ~ ...) all must meet
+    std::string output;              // with one file: write here instead ("-": `out`)
+    bool dry_run = false;            // print what would change, write nothing
+};
+
+// Sets fields of every file given (edits.h) and writes each changed file
+// back in its place (or to `output`), as the editor saves. Refuses the whole
+// command, writing nothing, when an assignment or condition is wrong or a
+// file cannot be read. With `dry_run`, prints the changes as diff does
+// (prefixed by the file's name where there are several) and returns
+// kExitFound when there are some.
+int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace velmark::cpftool

@@ -28,10 +28,13 @@
 // without one is read in the code page the caller gives.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "document/field_table.h"
 #include "document/pattern_file.h"
 #include "platform/kernel/code_pages.h"
 #include "tools/cpftool/located_json.h"
@@ -71,5 +74,13 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
 // the image is refused.
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page = ActiveCodePage());
+
+// Value `element` of `field` given as the JSON format gives it (a choice by
+// name or code, flags as a list of names, a reserved area as hex), stored
+// into `container` (the field's row, conditions or file). Returns false, fills
+// `fault` (with `path`, which names the value in messages) and leaves
+// `container` as it was when build would refuse the value.
+bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field,
+                    int element, std::span<std::byte> container, JsonFault& fault);
 
 }  // namespace velmark::cpftool

@@ -30,6 +30,13 @@ constexpr const char* kBuildFooter =
     "The JSON records its code page; one without it is read in the environment's.";
 constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 trouble.";
 constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
+constexpr const char* kSetFooter =
+    "PATH is a path of the JSON format (docs/json-format.md): guard_percent, patterns[3].name,\n"
+    "patterns[3].rows[5].params[2], patterns[*].conditions.weight; [*], [10-19] and [0,2,5-7]\n"
+    "choose many. VALUE is written as in the JSON: a choice by name or code, flags as names\n"
+    "separated by commas, true or false, a number, a name's text.\n"
+    "Exit status: 0 written, 1 changes found (--dry-run), 2 refused or trouble. A refused\n"
+    "assignment or condition, or a file that cannot be read, writes nothing.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
     "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A --path %P";
@@ -73,6 +80,146 @@ CLI::Option* AddPatternOption(CLI::App* command, std::optional<int>& pattern, co
         ->check(CLI::Range(0, velmark::kPatternCount - 1));
 }
 
+// Everything the command line can ask for: each command's options are read
+// into its own part.
+struct Requests {
+    DumpRequest dump;
+    BuildRequest build;
+    MergeRequest merge;
+    SetRequest set;
+    std::string first;
+    std::string second;
+    bool force = false;
+};
+
+// What a runner is handed: the requests as parsed, the program's own
+// description (for help) and the streams.
+struct Invocation {
+    const Requests& requests;
+    const CLI::App& app;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// One row per subcommand: its name, what --help says of it, how its options
+// are declared and what runs it. Dispatch finds the parsed command's own row,
+// so a command cannot run another's runner.
+struct Command {
+    const char* name;
+    const char* description;
+    const char* footer;
+    void (*set_up)(CLI::App& command, Requests& requests);
+    int (*run)(const Invocation& invocation);
+    // Reads or writes names, which a code page nobody chose would garble.
+    bool uses_code_page = true;
+};
+
+void SetUpDump(CLI::App& dump, Requests& requests) {
+    DumpRequest& request = requests.dump;
+    dump.add_option("FILE", request.input, "pattern file (193,388 bytes)")->required();
+    dump.add_option("-o,--output", request.output, "JSON file to write (default: standard output)");
+    AddPatternOption(&dump, request.pattern, "write only pattern N (0 to 99)");
+    dump.add_flag("--force", request.force, "write over the input file");
+}
+
+void SetUpBuild(CLI::App& build, Requests& requests) {
+    BuildRequest& request = requests.build;
+    build.add_option("JSON", request.input, "JSON written by dump, possibly edited")->required();
+    build.add_option("-o,--output", request.output, "pattern file to write")->required();
+    CLI::Option* into =
+        build.add_option("--into", request.into,
+                         "pattern file to copy, with pattern N replaced by the JSON's one pattern");
+    CLI::Option* pattern =
+        AddPatternOption(&build, request.pattern, "the pattern to replace (0 to 99)");
+    into->needs(pattern);
+    pattern->needs(into);
+    build.add_flag("--force", request.force, "write over an input file");
+}
+
+void SetUpDiff(CLI::App& diff, Requests& requests) {
+    diff.add_option("A", requests.first, "old pattern file")->required();
+    diff.add_option("B", requests.second, "new pattern file")->required();
+    diff.add_flag("--force", requests.force,
+                  "print even where standard output is one of the files");
+}
+
+void SetUpCheck(CLI::App& check, Requests& requests) {
+    check.add_option("FILE", requests.first, "pattern file")->required();
+    check.add_flag("--force", requests.force, "print even where standard output is the file");
+}
+
+void SetUpMerge(CLI::App& merge, Requests& requests) {
+    MergeRequest& request = requests.merge;
+    merge.add_option("BASE", request.base, "the common ancestor")->required();
+    merge.add_option("OURS", request.ours, "one side's pattern file")->required();
+    merge.add_option("THEIRS", request.theirs, "the other side's pattern file")->required();
+    merge.add_option("-o,--output", request.output, "merged pattern file to write (may be OURS)")
+        ->required();
+    merge.add_option("--path", request.shown_name,
+                     "the name messages give the merged file (git's %P)");
+    merge.add_flag("--force", request.force,
+                   "write over BASE or THEIRS, or print where standard output is an input");
+}
+
+void SetUpSet(CLI::App& set, Requests& requests) {
+    SetRequest& request = requests.set;
+    set.add_option("EDITS", request.words,
+                   "PATH=VALUE, one or more (patterns[*].conditions.weight=50), then the pattern "
+                   "files")
+        ->required();
+    set.add_option("-w,--where", request.where,
+                   "set only where this holds in the same row or pattern (type=Special/EX, "
+                   "weight<50, name~Rush); may be repeated")
+        ->allow_extra_args(false);
+    set.add_option("-o,--output", request.output,
+                   "with one file, write the result here and leave the file as it is");
+    set.add_flag("-n,--dry-run", request.dry_run,
+                 "print what would change, as diff does; write nothing");
+}
+
+void SetUpNothing(CLI::App&, Requests&) {}
+
+int RunHelp(const Invocation& invocation) {
+    // app.help() would describe the command just parsed, "help" itself.
+    invocation.out << invocation.app.get_formatter()->make_help(
+        &invocation.app, invocation.app.get_name(), CLI::AppFormatMode::Normal);
+    return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"dump", "Write a pattern file as JSON, every byte in it.", kDumpFooter, SetUpDump,
+     [](const Invocation& i) { return RunDump(i.requests.dump, i.out, i.err); }},
+    {"build", "Write the pattern file a JSON dump describes.", kBuildFooter, SetUpBuild,
+     [](const Invocation& i) { return RunBuild(i.requests.build, i.out, i.err); }},
+    {"diff", "List the fields that differ between two files.", kDiffFooter, SetUpDiff,
+     [](const Invocation& i) {
+         return RunDiff(i.requests.first, i.requests.second, i.requests.force, i.out, i.err);
+     }},
+    {"check", "List the values the editor would change.", kCheckFooter, SetUpCheck,
+     [](const Invocation& i) {
+         return RunCheck(i.requests.first, i.requests.force, i.out, i.err);
+     }},
+    {"merge", "Merge the changes two files made to a common ancestor, field by field.",
+     kMergeFooter, SetUpMerge,
+     [](const Invocation& i) { return RunMerge(i.requests.merge, i.out, i.err); }},
+    {"set", "Set fields by their JSON paths, in one or many files.", kSetFooter, SetUpSet,
+     [](const Invocation& i) { return RunSet(i.requests.set, i.out, i.err); }},
+    {"help", "Say what the commands are.", nullptr, SetUpNothing, RunHelp, false},
+};
+
+// The row of the command that was parsed; none when CLI11 parsed none
+// (require_subcommand makes that a parse error, but a row must never be
+// guessed).
+const Command* ParsedCommand(const CLI::App& app) {
+    for (const CLI::App* command : app.get_subcommands()) {
+        for (const Command& row : kCommands) {
+            if (command->get_name() == row.name)
+                return &row;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,62 +235,13 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "cpftool " VELMARK_VERSION);
 
-    DumpRequest dump_request;
-    BuildRequest build_request;
-    MergeRequest merge_request;
-    std::string first;
-    std::string second;
-    bool force = false;
-
-    CLI::App* dump = app.add_subcommand("dump", "Write a pattern file as JSON, every byte in it.");
-    dump->footer(kDumpFooter);
-    dump->add_option("FILE", dump_request.input, "pattern file (193,388 bytes)")->required();
-    dump->add_option("-o,--output", dump_request.output,
-                     "JSON file to write (default: standard output)");
-    AddPatternOption(dump, dump_request.pattern, "write only pattern N (0 to 99)");
-    dump->add_flag("--force", dump_request.force, "write over the input file");
-
-    CLI::App* build = app.add_subcommand("build", "Write the pattern file a JSON dump describes.");
-    build->footer(kBuildFooter);
-    build->add_option("JSON", build_request.input, "JSON written by dump, possibly edited")
-        ->required();
-    build->add_option("-o,--output", build_request.output, "pattern file to write")->required();
-    CLI::Option* into = build->add_option(
-        "--into", build_request.into,
-        "pattern file to copy, with pattern N replaced by the JSON's one pattern");
-    CLI::Option* pattern =
-        AddPatternOption(build, build_request.pattern, "the pattern to replace (0 to 99)");
-    into->needs(pattern);
-    pattern->needs(into);
-    build->add_flag("--force", build_request.force, "write over an input file");
-
-    CLI::App* diff = app.add_subcommand("diff", "List the fields that differ between two files.");
-    diff->footer(kDiffFooter);
-    diff->add_option("A", first, "old pattern file")->required();
-    diff->add_option("B", second, "new pattern file")->required();
-    diff->add_flag("--force", force, "print even where standard output is one of the files");
-
-    CLI::App* check = app.add_subcommand("check", "List the values the editor would change.");
-    check->footer(kCheckFooter);
-    check->add_option("FILE", first, "pattern file")->required();
-    check->add_flag("--force", force, "print even where standard output is the file");
-
-    CLI::App* merge = app.add_subcommand(
-        "merge", "Merge the changes two files made to a common ancestor, field by field.");
-    merge->footer(kMergeFooter);
-    merge->add_option("BASE", merge_request.base, "the common ancestor")->required();
-    merge->add_option("OURS", merge_request.ours, "one side's pattern file")->required();
-    merge->add_option("THEIRS", merge_request.theirs, "the other side's pattern file")->required();
-    merge
-        ->add_option("-o,--output", merge_request.output,
-                     "merged pattern file to write (may be OURS)")
-        ->required();
-    merge->add_option("--path", merge_request.shown_name,
-                      "the name messages give the merged file (git's %P)");
-    merge->add_flag("--force", merge_request.force,
-                    "write over BASE or THEIRS, or print where standard output is an input");
-
-    CLI::App* help = app.add_subcommand("help", "Say what the commands are.");
+    Requests requests;
+    for (const Command& row : kCommands) {
+        CLI::App* command = app.add_subcommand(row.name, row.description);
+        if (row.footer)
+            command->footer(row.footer);
+        row.set_up(*command, requests);
+    }
 
     if (IsUnknownCommand(app, arguments)) {
         err << "cpftool: unknown command \"" << arguments[1] << "\"; the commands are "
@@ -163,27 +261,21 @@ int main(int argc, char** argv) {
             err << "The commands are " << CommandList(app) << ".\n";
         return kExitFailure;
     }
-    if (help->parsed()) {
-        // app.help() would describe the command just parsed, "help" itself.
-        out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
-        return kExitOk;
+    const Command* command = ParsedCommand(app);
+    if (!command) {
+        err << "cpftool: no command given; the commands are " << CommandList(app) << '\n';
+        return kExitFailure;
     }
     // Names would be read or written in a code page nobody chose.
-    if (const auto problem = velmark::ForcedCodePageProblem()) {
-        err << "cpftool: " << *problem << '\n';
-        return kExitFailure;
+    if (command->uses_code_page) {
+        if (const auto problem = velmark::ForcedCodePageProblem()) {
+            err << "cpftool: " << *problem << '\n';
+            return kExitFailure;
+        }
     }
 
     try {
-        if (dump->parsed())
-            return RunDump(dump_request, out, err);
-        if (build->parsed())
-            return RunBuild(build_request, out, err);
-        if (merge->parsed())
-            return RunMerge(merge_request, out, err);
-        if (diff->parsed())
-            return RunDiff(first, second, force, out, err);
-        return RunCheck(first, force, out, err);
+        return command->run(Invocation{requests, app, out, err});
     } catch (const std::bad_alloc&) {
         // Inputs are bounded, but a small machine may still run short.
         err << "cpftool: out of memory\n";
