@@ -18,6 +18,7 @@
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/commands.h"
 #include "tools/cpftool/diff.h"
+#include "tools/cpftool/show.h"
 
 namespace velmark::cpftool {
 #if defined(__SANITIZE_ADDRESS__)
@@ -513,7 +514,7 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
     const RunResult unknown = Run("frobnicate a.cpf");
     EXPECT_EQ(unknown.status, kExitFailure);
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
-                               "diff, check, merge, set, help"),
+                               "diff, check, merge, set, show, git-setup, help"),
               std::string::npos)
         << unknown.err;
 
@@ -589,6 +590,16 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
               auto edited = std::make_unique<PatternFile>(*a);
               edited->patterns[0].rows[0].type = 17;  // Throw
               EXPECT_TRUE(ReadFile(WorkFile("s.cpf")) == ImageText(*edited));
+          }}},
+        {"show",
+         {"show a.cpf", kExitOk,
+          [&](const RunResult& run) { EXPECT_EQ(run.out, ShowText(*a, 1252)); }}},
+        // The work folder is in no repository: git-setup says so, and
+        // touches no configuration of the one running the test.
+        {"git-setup",
+         {"git-setup", kExitFailure,
+          [&](const RunResult& run) {
+              EXPECT_NE(run.err.find("not in a git repository"), std::string::npos) << run.err;
           }}},
         {"help",
          {"help", kExitOk, [&](const RunResult& run) { EXPECT_EQ(run.out, Run("--help").out); }}},

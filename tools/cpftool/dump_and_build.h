@@ -80,7 +80,7 @@ std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault&
 // into `container` (the field's row, conditions or file). Returns false, fills
 // `fault` (with `path`, which names the value in messages) and leaves
 // `container` as it was when build would refuse the value.
-bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field,
-                    int element, std::span<std::byte> container, JsonFault& fault);
+bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field, int element,
+                    std::span<std::byte> container, JsonFault& fault);
 
 }  // namespace velmark::cpftool
