@@ -4,7 +4,7 @@ _cpftool() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="dump build diff check merge set show git-setup help"
+    local commands="dump build diff check merge set find show git-setup help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} != -* ]]; then
@@ -33,11 +33,11 @@ _cpftool() {
             positionals=(json)
             ;;
         diff)
-            options="--force --help -h"
+            options="--json --force --help -h"
             positionals=(cpf cpf)
             ;;
         check)
-            options="--force --help -h"
+            options="--json --force --help -h"
             positionals=(cpf)
             ;;
         merge)
@@ -47,6 +47,10 @@ _cpftool() {
         set)
             # PATH=VALUE words are typed, not completed; pattern files follow.
             options="--where -w --output -o --dry-run -n --help -h"
+            positionals=(cpf)
+            ;;
+        find)
+            options="--json --help -h"
             positionals=(cpf)
             ;;
         show)
@@ -111,9 +115,11 @@ _cpftool() {
             *) ((count++)) ;;
         esac
     done
-    if [[ $command == set ]]; then
-        # Any number of files, after any number of PATH=VALUE.
-        [[ $cur != *=* ]] && _filedir cpf
+    if [[ $command == check ]]; then
+        _filedir cpf
+    elif [[ $command == set || $command == find ]]; then
+        # Any number of files, after any number of PATH=VALUE or conditions.
+        [[ $cur != *[=\<\>~]* ]] && _filedir cpf
     elif ((count < ${#positionals[@]})); then
         _filedir "${positionals[count]}"
     fi

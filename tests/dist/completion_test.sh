@@ -50,19 +50,20 @@ check() {
 }
 
 # The commands and the program's own options.
-check "build check diff dump git-setup help merge set show" cpftool ""
+check "build check diff dump find git-setup help merge set show" cpftool ""
 check "diff dump" cpftool d
 check "--help --version" cpftool --
 # Each command's options.
 check "--force --help --output --pattern" cpftool dump boss.cpf --
 check "--force --help --into --output --pattern" cpftool build moves.json --
-check "--force --help" cpftool diff --
-check "--force --help" cpftool check --
+check "--force --help --json" cpftool diff --
+check "--force --help --json" cpftool check --
 check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
 check "--dry-run --help --output --where" cpftool set --
 check "--force --help --output" cpftool show --
 check "--global --help" cpftool git-setup --
+check "--help --json" cpftool find --
 # Pattern files where a pattern file goes (any case of .cpf; folders to go
 # into), JSON where JSON goes.
 check "LOUD.CPF boss.cpf saves" cpftool dump ""
@@ -73,6 +74,7 @@ check "moves.json saves" cpftool build ""
 check "LOUD.CPF boss.cpf saves" cpftool build moves.json -o ""
 check "LOUD.CPF boss.cpf saves" cpftool build moves.json --into ""
 check "LOUD.CPF boss.cpf saves" cpftool check ""
+check "LOUD.CPF boss.cpf saves" cpftool check boss.cpf ""
 check "LOUD.CPF boss.cpf saves" cpftool show ""
 check "" cpftool git-setup ""
 check "LOUD.CPF boss.cpf saves" cpftool diff boss.cpf ""
@@ -83,6 +85,8 @@ check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 ""
 check "LOUD.CPF boss.cpf saves" cpftool set guard_percent=5 boss.cpf ""
 check "" cpftool set --where ""
 check "" cpftool set guard_percent=
+check "LOUD.CPF boss.cpf saves" cpftool find 'range_max<5' ""
+check "" cpftool find 'range_max<'
 # Pattern numbers after --pattern, and nothing past the last argument.
 check "7 70 71 72 73 74 75 76 77 78 79" cpftool build moves.json --pattern 7
 check "" cpftool diff boss.cpf LOUD.CPF ""

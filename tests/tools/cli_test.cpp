@@ -514,7 +514,7 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
     const RunResult unknown = Run("frobnicate a.cpf");
     EXPECT_EQ(unknown.status, kExitFailure);
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
-                               "diff, check, merge, set, show, git-setup, help"),
+                               "diff, check, merge, set, find, show, git-setup, help"),
               std::string::npos)
         << unknown.err;
 
@@ -530,6 +530,58 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
         << check.err;
     WriteFile(WorkFile("small.json"), "{\"code_page\": 1252}\n");
     EXPECT_NE(Run("check small.json").err.find("this looks like JSON"), std::string::npos);
+}
+
+// check over several files: each finding after its file's name, a summary
+// line, and the files after one that cannot be read still checked.
+TEST_F(CpftoolBinary, CheckOfManyFilesNamesEachAndSums) {
+    auto bad = ZeroImage();
+    bad->patterns[3].rows[5].type = 200;
+    bad->patterns[1].conditions.weight = 150;
+    WriteFile(WorkFile("bad.cpf"), ImageText(*bad));
+    WriteFile(WorkFile("clean.cpf"), ImageText(*ZeroImage()));
+    const std::string findings =
+        "bad.cpf: pattern 1 conditions weight: 150 is outside 0 to 100\n"
+        "bad.cpf: pattern 3 row 5 type: 200 is not in the Type table (0 to 19)\n";
+    struct Case {
+        const char* args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"check clean.cpf bad.cpf", kExitFound, findings + "2 finding(s) in 1 of 2 files\n"},
+        {"check clean.cpf clean.cpf", kExitOk, "0 finding(s) in 0 of 2 files\n"},
+        {"check missing.cpf bad.cpf clean.cpf", kExitFailure,
+         findings + "2 finding(s) in 1 of 3 files; 1 could not be read\n"},
+        // One file reads as it always did: no name, no summary.
+        {"check bad.cpf", kExitFound,
+         "pattern 1 conditions weight: 150 is outside 0 to 100\n"
+         "pattern 3 row 5 type: 200 is not in the Type table (0 to 19)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    const RunResult json = Run("check --json clean.cpf bad.cpf missing.cpf");
+    EXPECT_EQ(json.status, kExitFailure);
+    const Json report = Json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << json.out;
+    EXPECT_EQ(report["summary"],
+              Json({{"files", 3}, {"with_findings", 1}, {"findings", 2}, {"unreadable", 1}}));
+    EXPECT_EQ(report["files"][0], Json({{"file", "clean.cpf"}, {"findings", Json::array()}}));
+    EXPECT_EQ(report["files"][1]["findings"][1]["path"], "patterns[3].rows[5].type");
+    EXPECT_EQ(report["files"][2]["file"], "missing.cpf");
+    EXPECT_NE(report["files"][2]["trouble"].get<std::string>().find("cannot open missing.cpf"),
+              std::string::npos);
+
+    const RunResult diff = Run("diff --json clean.cpf bad.cpf");
+    EXPECT_EQ(diff.status, kExitFound);
+    EXPECT_EQ(Json::parse(diff.out, nullptr, false)["changes"].size(), 2u) << diff.out;
+    const RunResult same = Run("diff --json clean.cpf clean.cpf");
+    EXPECT_EQ(same.status, kExitOk);
+    EXPECT_EQ(same.out, "{\"changes\": []}\n");
 }
 
 // The commands --help lists, as a user finds them.
@@ -559,6 +611,7 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
     WriteFile(WorkFile("a.cpf"), ImageText(*a));
     WriteFile(WorkFile("b.cpf"), ImageText(*b));
     WriteFile(WorkFile("s.cpf"), ImageText(*a));
+    WriteFile(WorkFile("z.cpf"), ImageText(*ZeroImage()));
     WriteFile(WorkFile("b.json"), DumpText(*b));
     struct Case {
         std::string args;
@@ -590,6 +643,11 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
               auto edited = std::make_unique<PatternFile>(*a);
               edited->patterns[0].rows[0].type = 17;  // Throw
               EXPECT_TRUE(ReadFile(WorkFile("s.cpf")) == ImageText(*edited));
+          }}},
+        {"find",
+         {"find 'patterns[3].rows[5].type=Do Nothing' z.cpf", kExitFound,
+          [&](const RunResult& run) {
+              EXPECT_EQ(run.out, "z.cpf: patterns[3].rows[5]: type=\"Do Nothing\"\n");
           }}},
         {"show",
          {"show a.cpf", kExitOk,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "cpftool_fixtures.h"
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/diff.h"
+#include "tools/cpftool/edits.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -178,6 +180,73 @@ TEST(Check, ReportsEveryValueTheEditorCannotShow) {
         c.craft(*file);
         EXPECT_EQ(CheckImage(*file), c.expected);
     }
+}
+
+// The text set takes for a value as the JSON writes it.
+std::string AsSetValue(const Json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (!value.is_array())
+        return value.dump();
+    std::string names;
+    for (const Json& name : value)
+        names += (names.empty() ? "" : ",") + name.get<std::string>();
+    return names;
+}
+
+// Each change of the JSON form is addressed by the path set takes: setting
+// every path to its new value turns the old file into the new one.
+TEST(DiffJson, EachChangeIsAPathSetTakesWithOldAndNew) {
+    auto before = ZeroImage();
+    auto after = ZeroImage();
+    after->guard_percent = 5;
+    after->patterns[12].rows[3].type = 17;
+    after->patterns[12].rows[3].params[2] = 7;
+    after->patterns[12].rows[3].flags = FLAG_END;
+    after->patterns[12].rows[3].reserved_22[1] = 1;
+    after->patterns[4].conditions.weight = 50;
+    SetName(*after, 4, "Rush", 4);
+    const Json expected = {
+        {"changes",
+         {{{"path", "guard_percent"}, {"old", 0}, {"new", 5}},
+          {{"path", "patterns[4].name"}, {"old", ""}, {"new", "Rush"}},
+          {{"path", "patterns[4].conditions.weight"}, {"old", 0}, {"new", 50}},
+          {{"path", "patterns[12].rows[3].type"}, {"old", "Do Nothing"}, {"new", "Throw"}},
+          {{"path", "patterns[12].rows[3].params[2]"}, {"old", 0}, {"new", 7}},
+          {{"path", "patterns[12].rows[3].flags"}, {"old", Json::array()}, {"new", {"FLAG_END"}}},
+          {{"path", "patterns[12].rows[3].reserved.22"}, {"old", "00 00"}, {"new", "00 01"}}}}};
+    const Json changes = DiffImagesJson(*before, *after, 1252);
+    EXPECT_EQ(changes, expected) << changes.dump(1);
+
+    for (const Json& change : changes["changes"]) {
+        const std::string text =
+            change["path"].get<std::string>() + "=" + AsSetValue(change["new"]);
+        SCOPED_TRACE(text);
+        const auto assignment = ParseAssignment(text, 1252);
+        ASSERT_TRUE(assignment.ok()) << assignment.error();
+        EXPECT_EQ(ApplyAssignments(*before, {*assignment}, {}), 1);
+    }
+    EXPECT_TRUE(DiffImages(*before, *after, 1252).empty());
+}
+
+TEST(CheckJson, EachFindingByItsPathValueAndProblem) {
+    auto file = ZeroImage();
+    file->patterns[3].rows[5].type = 200;
+    file->patterns[1].conditions.weight = 150;
+    std::memset(file->names[7].text, 'x', kNameSize);
+    const Json expected = {
+        {{"path", "patterns[1].conditions.weight"},
+         {"value", 150},
+         {"problem", "150 is outside 0 to 100"}},
+        {{"path", "patterns[3].rows[5].type"},
+         {"value", 200},
+         {"problem", "200 is not in the Type table (0 to 19)"}},
+        {{"path", "patterns[7].name"},
+         {"value", std::string(kNameSize, 'x')},
+         {"problem", "no NUL in its 40 bytes"}},
+    };
+    EXPECT_EQ(CheckImageJson(*file, 1252), expected);
+    EXPECT_EQ(CheckImage(*file).size(), expected.size());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "cpftool_fixtures.h"
 #include "document/field_table.h"
+#include "tools/cpftool/commands.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -97,6 +98,15 @@ TEST(JsonKeys, TheDocumentedTablesAreTheFieldTablesAndNothingElse) {
         {"A command row:", Union(TableKeys(RowFields()), {"row"})},
         {"The conditions, each a number from -2147483648 to 2147483647 unless said:",
          TableKeys(ConditionFields())},
+        // The --json reports, keyed as the test below finds them written.
+        {"`cpftool diff --json A B`:", {"changes"}},
+        {"A change:", {"path", "old", "new"}},
+        {"`cpftool check --json FILE...`:", {"files", "summary"}},
+        {"A checked file:", {"file", "findings", "trouble"}},
+        {"A finding:", {"path", "value", "problem"}},
+        {"The summary:", {"files", "with_findings", "findings", "unreadable"}},
+        {"`cpftool find --json CONDITION... FILE...`:", {"matches"}},
+        {"A match:", {"file", "path", "values"}},
     };
     EXPECT_EQ(tables, expected);
 
@@ -130,6 +140,54 @@ TEST(JsonKeys, ADumpWritesOnlyDocumentedKeys) {
             documented(
                 "The conditions, each a number from -2147483648 to 2147483647 unless said:"));
     }
+}
+
+// What diff, check and find write with --json: every key at each level is a
+// documented one, and every documented one is written.
+TEST(JsonKeys, TheJsonReportsWriteTheDocumentedKeys) {
+    const auto tables = DocumentedKeyTables(ReadDoc());
+    const auto documented = [&](const char* title) {
+        const auto it = tables.find(title);
+        return it == tables.end() ? KeySet{"(no table)"} : it->second;
+    };
+    ScratchFolder folder;
+    const auto random = RandomImage(9);  // findings, names without an end
+    const std::string a = folder / "a.cpf";
+    const std::string b = folder / "b.cpf";
+    std::ofstream(a, std::ios::binary) << ImageText(*ZeroImage());
+    std::ofstream(b, std::ios::binary) << ImageText(*random);
+    const auto run = [](auto command, const auto& request) {
+        std::ostringstream out;
+        std::ostringstream err;
+        command(request, out, err);
+        return Json::parse(out.str(), nullptr, false);
+    };
+
+    const Json diff = run(RunDiff, DiffRequest{a, b, false, true});
+    EXPECT_EQ(KeysOf(diff), documented("`cpftool diff --json A B`:"));
+    ASSERT_FALSE(diff["changes"].empty());
+    KeySet change_keys;
+    for (const Json& change : diff["changes"])
+        change_keys.merge(KeysOf(change));
+    EXPECT_EQ(change_keys, documented("A change:"));
+
+    const Json check = run(RunCheck, CheckRequest{{a, b, folder / "missing.cpf"}, false, true});
+    EXPECT_EQ(KeysOf(check), documented("`cpftool check --json FILE...`:"));
+    KeySet file_keys;
+    KeySet finding_keys;
+    for (const Json& file : check["files"]) {
+        file_keys.merge(KeysOf(file));
+        for (const Json& finding : file.value("findings", Json::array()))
+            finding_keys.merge(KeysOf(finding));
+    }
+    EXPECT_EQ(file_keys, documented("A checked file:"));
+    EXPECT_EQ(finding_keys, documented("A finding:"));
+    EXPECT_EQ(KeysOf(check["summary"]), documented("The summary:"));
+
+    const Json find = run(RunFind, FindRequest{{"type=Do Nothing", a}, true});
+    EXPECT_EQ(KeysOf(find), documented("`cpftool find --json CONDITION... FILE...`:"));
+    ASSERT_FALSE(find["matches"].empty());
+    EXPECT_EQ(KeysOf(find["matches"][0]), documented("A match:"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ constexpr std::size_t kFlags = 24;
 constexpr std::size_t kDpad = 32;
 // Words of the conditions.
 constexpr int kYAxisRef = 2;
+constexpr int kGauge = 21;
 constexpr int kWeight = 25;
 // Codes.
 constexpr std::uint8_t kSpecial = 16;
@@ -115,7 +116,9 @@ TEST_F(CpftoolSet, BatchEditsMatchTheModel) {
         // a name, several elements and patterns chosen by a list.
         {"'patterns[0].rows[0].flags=FLAG_END, FLAG_HOLD_BUTTON' 'patterns[0].rows[1].type=3' "
          "'patterns[0,4-5].rows[2].dpad=Fw' 'patterns[0].conditions.y_axis_ref=true' "
-         "'patterns[0].name=Rush' 'patterns[1].rows[0].params[1-3]=-1'",
+         "'patterns[0].name=Rush' 'patterns[1].rows[0].params[1-3]=-1' "
+         // A choice named by a number: the name in JSON's quotes, else the code.
+         "'patterns[0].conditions.gauge_status=\"1\"' 'patterns[1].conditions.gauge_status=1'",
          [](std::string& f) {
              model::Put(f, model::Row(0, 0) + model::kFlags, 0x11, 4);
              model::Put(f, model::Row(0, 1) + model::kType, 3, 1);
@@ -126,6 +129,8 @@ TEST_F(CpftoolSet, BatchEditsMatchTheModel) {
              std::memcpy(&f[model::Name(0)], "Rush", 4);
              for (int e = 1; e <= 3; ++e)
                  model::Put(f, model::Row(1, 0) + model::kParams + 2 * e, 0xFFFF, 2);
+             model::Put(f, model::Word(0, model::kGauge), 2, 4);  // "1"
+             model::Put(f, model::Word(1, model::kGauge), 1, 4);  // "0"
          }},
         // Conditions on the pattern's name and conditions choose patterns;
         // one on rows chooses the patterns with such a row.

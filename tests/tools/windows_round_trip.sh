@@ -35,6 +35,7 @@ cp "$work/inputs/base.cpf" "$work/inputs/theirs.cpf"
 poke "$work/inputs/ours.cpf" 2000 1a
 poke "$work/inputs/theirs.cpf" 120000 0d
 poke "$work/inputs/theirs.cpf" 120001 0a
+cp "$work/inputs/base.cpf" "$work/inputs/edited.cpf"
 
 # Each command: a name and its arguments; "<FILE" as the last word feeds
 # FILE to standard input.
@@ -54,6 +55,14 @@ commands=(
   "check-edited|check ours.cpf"
   "merge|merge base.cpf ours.cpf theirs.cpf -o merged.cpf"
   "merge-conflict|merge ours.cpf base.cpf ours.cpf -o merged2.cpf"
+  "diff-json|diff --json base.cpf theirs.cpf"
+  "check-many|check base.cpf ours.cpf theirs.cpf"
+  "check-json|check --json base.cpf ours.cpf"
+  "set|set patterns[*].conditions.weight=50 patterns[3].rows[5].type=Throw edited.cpf"
+  "set-dry-run|set --dry-run --where type=Throw patterns[*].rows[*].dpad=Fw base.cpf"
+  "set-refused|set patterns[0].conditions.weight=150 base.cpf"
+  "find|find range_max>=0 weight<50 base.cpf theirs.cpf"
+  "find-json|find --json type=Throw name~10 base.cpf"
 )
 
 run_side() { # run_side NAME PROGRAM...

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "document/choice_tables.h"
+#include "tools/cpftool/field_paths.h"
+#include "tools/cpftool/names.h"
 #include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
@@ -49,14 +51,23 @@ std::optional<std::string> ValueProblem(const FieldDesc& field, std::int64_t val
 
 namespace {
 
-void CheckFields(const Section& section, std::span<const std::byte> bytes,
-                 std::vector<std::string>& lines) {
-    for (const auto& field : section.fields) {
-        if (field.kind == FieldKind::kBytes)
+// Calls found(section, field, element, problem) for each value the editor
+// would change, in file order; `field` is null for a name.
+template <typename Found>
+void WalkFindings(const PatternFile& image, Found found) {
+    for (const Section& section : AllSections()) {
+        if (section.fields.empty()) {
+            if (!NameIsTerminated(image.names[section.pattern]))
+                found(section, nullptr, 0, "no NUL in its " + std::to_string(kNameSize) + " bytes");
             continue;
-        for (int e = 0; e < field.count; ++e) {
-            if (const auto problem = ValueProblem(field, ReadValue(bytes, field, e))) {
-                lines.push_back(FieldAddress(section, FieldLabel(field, e)) + ": " + *problem);
+        }
+        const auto bytes = SectionBytes(image, section);
+        for (const auto& field : section.fields) {
+            if (field.kind == FieldKind::kBytes)
+                continue;
+            for (int e = 0; e < field.count; ++e) {
+                if (const auto problem = ValueProblem(field, ReadValue(bytes, field, e)))
+                    found(section, &field, e, *problem);
             }
         }
     }
@@ -66,17 +77,26 @@ void CheckFields(const Section& section, std::span<const std::byte> bytes,
 
 std::vector<std::string> CheckImage(const PatternFile& image) {
     std::vector<std::string> lines;
-    for (const Section& section : AllSections()) {
-        if (section.fields.empty()) {
-            if (!NameIsTerminated(image.names[section.pattern])) {
-                lines.push_back(section.address + ": no NUL in its " + std::to_string(kNameSize) +
-                                " bytes");
-            }
-        } else {
-            CheckFields(section, SectionBytes(image, section), lines);
-        }
-    }
+    WalkFindings(image, [&](const Section& section, const FieldDesc* field, int e,
+                            const std::string& problem) {
+        const std::string where =
+            field ? FieldAddress(section, FieldLabel(*field, e)) : section.address;
+        lines.push_back(where + ": " + problem);
+    });
     return lines;
+}
+
+Json CheckImageJson(const PatternFile& image, int code_page) {
+    Json findings = Json::array();
+    WalkFindings(image, [&](const Section& section, const FieldDesc* field, int e,
+                            const std::string& problem) {
+        const FieldLevel level = SectionLevel(section);
+        const FieldSpot spot{level, section.pattern, section.row, field, e};
+        const Json value = field ? SpotValue(image, spot)
+                                 : Json(NameText(image.names[section.pattern], code_page));
+        findings.push_back({{"path", JsonSpotPath(spot)}, {"value", value}, {"problem", problem}});
+    });
+    return findings;
 }
 
 }  // namespace velmark::cpftool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "document/pattern_file.h"
@@ -10,6 +11,7 @@
 #include "tools/cpftool/diff.h"
 #include "tools/cpftool/dump_and_build.h"
 #include "tools/cpftool/edits.h"
+#include "tools/cpftool/find.h"
 #include "tools/cpftool/input_output.h"
 #include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
@@ -253,10 +255,11 @@ int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) 
     return Write(request.output, Bytes(*image), out, err);
 }
 
-int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
-            std::ostream& err) {
+int RunDiff(const DiffRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& before = request.before;
+    const std::string& after = request.after;
     if (!AllNamed({before, after}, err) || !OneStandardInput(before, after, err) ||
-        !MayWriteOver(kStandardStream, {before, after}, force, err)) {
+        !MayWriteOver(kStandardStream, {before, after}, request.force, err)) {
         return kExitFailure;
     }
     const auto old_file = LoadPatternFile(before, err);
@@ -265,16 +268,75 @@ int RunDiff(const std::string& before, const std::string& after, bool force, std
     const auto new_file = LoadPatternFile(after, err);
     if (!new_file)
         return kExitFailure;
-    return PrintLines(DiffImages(*old_file, *new_file), out, err);
+    if (!request.json)
+        return PrintLines(DiffImages(*old_file, *new_file), out, err);
+    const Json changes = DiffImagesJson(*old_file, *new_file);
+    out << PrettyJson(changes);
+    if (!Flushed(out, err))
+        return kExitFailure;
+    return changes["changes"].empty() ? kExitOk : kExitFound;
 }
 
-int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err) {
-    if (!AllNamed({input}, err) || !MayWriteOver(kStandardStream, {input}, force, err))
+int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    const auto& inputs = request.inputs;
+    if (inputs.empty() || !AllNamed(inputs, err) ||
+        !MayWriteOver(kStandardStream, inputs, request.force, err)) {
         return kExitFailure;
-    const auto image = LoadPatternFile(input, err);
-    if (!image)
+    }
+    // Standard input can be read once.
+    if (std::count(inputs.begin(), inputs.end(), kStandardStream) > 1) {
+        OneStandardInput(kStandardStream, kStandardStream, err);
         return kExitFailure;
-    return PrintLines(CheckImage(*image), out, err);
+    }
+    const bool many = inputs.size() > 1;
+    std::size_t findings = 0;
+    std::size_t with_findings = 0;
+    std::size_t unreadable = 0;
+    Json files = Json::array();
+    for (const auto& input : inputs) {
+        // The message goes to err as ever, and into the JSON's entry too.
+        std::ostringstream trouble;
+        const auto image = LoadPatternFile(input, trouble);
+        err << trouble.str();
+        Json entry = {{"file", InputName(input)}};
+        if (!image) {
+            ++unreadable;
+            std::string message = trouble.str();
+            message.erase(0, std::string_view(kPrefix).size());
+            if (!message.empty() && message.back() == '\n')
+                message.pop_back();
+            entry["trouble"] = message;
+            files.push_back(std::move(entry));
+            continue;
+        }
+        std::vector<std::string> lines = CheckImage(*image);
+        findings += lines.size();
+        with_findings += lines.empty() ? 0 : 1;
+        if (request.json) {
+            entry["findings"] = CheckImageJson(*image);
+            files.push_back(std::move(entry));
+            continue;
+        }
+        for (const auto& line : lines)
+            out << FilePrefix(input, inputs.size()) << line << '\n';
+    }
+    if (request.json) {
+        out << PrettyJson({{"files", std::move(files)},
+                           {"summary",
+                            {{"files", inputs.size()},
+                             {"with_findings", with_findings},
+                             {"findings", findings},
+                             {"unreadable", unreadable}}}});
+    } else if (many) {
+        out << findings << " finding(s) in " << with_findings << " of " << inputs.size()
+            << " files";
+        if (unreadable > 0)
+            out << "; " << unreadable << " could not be read";
+        out << '\n';
+    }
+    if (!Flushed(out, err) || unreadable > 0)
+        return kExitFailure;
+    return findings > 0 ? kExitFound : kExitOk;
 }
 
 int RunMerge(const MergeRequest& request, std::ostream& out, std::ostream& err) {
@@ -384,6 +446,47 @@ int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err) {
     if (!Flushed(out, err))
         return kExitFailure;
     return request.dry_run && any_change ? kExitFound : kExitOk;
+}
+
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err) {
+    const auto [texts, paths] = SplitWords(request.words, [](const std::string& word) {
+        return word.find_first_of("=<>~") != std::string::npos;
+    });
+    if (texts.empty() || paths.empty()) {
+        err << kPrefix << "give one or more conditions (type=Throw, range_max<100, name~rush), "
+            << "then one or more pattern files\n";
+        return kExitFailure;
+    }
+    if (!AllNamed(paths, err))
+        return kExitFailure;
+    const auto conditions = ParseConditions(texts, err);
+    if (!conditions)
+        return kExitFailure;
+    bool trouble = false;
+    bool found = false;
+    Json matches = Json::array();
+    for (const auto& path : paths) {
+        const auto file = LoadPatternFile(path, err);
+        if (!file) {
+            trouble = true;
+            continue;
+        }
+        for (const FindMatch& match : FindMatches(*file, *conditions)) {
+            found = true;
+            if (!request.json) {
+                out << InputName(path) << ": " << MatchText(*file, match) << '\n';
+                continue;
+            }
+            Json entry = {{"file", InputName(path)}};
+            entry.update(MatchJson(*file, match));
+            matches.push_back(std::move(entry));
+        }
+    }
+    if (request.json)
+        out << PrettyJson(Json{{"matches", std::move(matches)}});
+    if (!Flushed(out, err) || trouble)
+        return kExitFailure;
+    return found ? kExitFound : kExitOk;
 }
 
 }  // namespace velmark::cpftool

@@ -57,13 +57,28 @@ struct ShowRequest {
 // the form git's textconv shows diffs in.
 int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err);
 
-// Prints the differences from pattern file `before` to `after`, one a line.
-int RunDiff(const std::string& before, const std::string& after, bool force, std::ostream& out,
-            std::ostream& err);
+struct DiffRequest {
+    std::string before;
+    std::string after;
+    bool force = false;  // may print onto an input
+    bool json = false;   // one JSON document (DiffImagesJson) instead of lines
+};
 
-// Prints every value of pattern file `input` that the editor would change
-// (it cannot show it faithfully), one a line.
-int RunCheck(const std::string& input, bool force, std::ostream& out, std::ostream& err);
+// Prints the differences from pattern file `before` to `after`, one a line.
+int RunDiff(const DiffRequest& request, std::ostream& out, std::ostream& err);
+
+struct CheckRequest {
+    std::vector<std::string> inputs;  // pattern files
+    bool force = false;               // may print onto an input
+    bool json = false;                // one JSON document instead of lines
+};
+
+// Prints every value of the pattern files that the editor would change (it
+// cannot show it faithfully), one a line; of several files, each line after
+// the file's name, and a summary line at the end. A file that cannot be read
+// is reported and the others are still checked. Returns kExitFailure when a
+// file could not be read, else kExitFound when there is any finding.
+int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err);
 
 struct MergeRequest {
     std::string base;    // the common ancestor
@@ -100,5 +115,19 @@ struct SetRequest {
 // (prefixed by the file's name where there are several) and returns
 // kExitFound when there are some.
 int RunSet(const SetRequest& request, std::ostream& out, std::ostream& err);
+
+struct FindRequest {
+    // Conditions (FIELD=VALUE, !=, <, <=, >, >=, ~) first, then the pattern
+    // files: the first word without an operator is the first file.
+    std::vector<std::string> words;
+    bool json = false;  // one JSON document instead of lines
+};
+
+// Prints every row, conditions block, name (or file) of the files where all
+// conditions hold (find.h), one a line after the file's name, or as one
+// JSON document. A file that cannot be read is reported and the others are
+// still searched. Returns kExitFound when something matched, kExitOk when
+// nothing did, kExitFailure on a wrong condition or an unreadable file.
+int RunFind(const FindRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace velmark::cpftool

@@ -6,6 +6,7 @@
 
 #include "document/pattern_file.h"
 #include "platform/kernel/code_pages.h"
+#include "tools/cpftool/located_json.h"
 
 namespace velmark::cpftool {
 
@@ -20,5 +21,15 @@ namespace velmark::cpftool {
 // Empty when the images are identical.
 std::vector<std::string> DiffImages(const PatternFile& before, const PatternFile& after,
                                     int code_page = ActiveCodePage());
+
+// The same differences as one JSON document, each value by its path in the
+// dump (the paths set takes) and as the dump writes it:
+//   {"changes": [{"path": "patterns[12].rows[3].params[2]", "old": 5, "new": 7},
+//                {"path": "patterns[4].name", "old": "Rush", "new": "Rush2"},
+//                {"path": "patterns[4].rows[0].flags", "old": [], "new": ["FLAG_END"]}]}
+// A reserved area is its whole hex; a name's bytes, where its text alone
+// does not give them, are a change of "patterns[N].name_bytes" too.
+Json DiffImagesJson(const PatternFile& before, const PatternFile& after,
+                    int code_page = ActiveCodePage());
 
 }  // namespace velmark::cpftool

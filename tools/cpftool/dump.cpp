@@ -138,4 +138,8 @@ Json DumpPatternToJson(const PatternFile& file, int p, int code_page) {
     return root;
 }
 
+Json FieldValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
+    return ValueToJson(container, field, element);
+}
+
 }  // namespace velmark::cpftool

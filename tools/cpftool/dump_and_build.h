@@ -75,6 +75,10 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page = ActiveCodePage());
 
+// Value `element` of `field` in `container` as the dump writes it: a choice
+// by name, flags as a list of names, a reserved area (the whole of it) as hex.
+Json FieldValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element);
+
 // Value `element` of `field` given as the JSON format gives it (a choice by
 // name or code, flags as a list of names, a reserved area as hex), stored
 // into `container` (the field's row, conditions or file). Returns false, fills

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/cpftool/value_text.h"
+
 namespace velmark::cpftool {
 namespace {
 
@@ -50,7 +52,7 @@ int StoreFields(PatternFile& file, const Assignment& assignment, int pattern, in
 Result<Assignment> ParseAssignment(std::string_view text, int code_page) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
-        return Failure{"\"" + std::string(text) + "\": expected PATH=VALUE"};
+        return Failure{QuotedText(text) + ": expected PATH=VALUE"};
     auto path = ParseFieldPath(text.substr(0, equals), false);
     if (!path)
         return Failure{path.error()};

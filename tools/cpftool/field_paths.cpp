@@ -56,14 +56,16 @@ Result<std::vector<int>> ParseChoice(std::string_view choice, int count, std::st
         const std::size_t dash = part.find('-');
         const auto from = Number(part.substr(0, dash));
         const auto to = dash == std::string_view::npos ? from : Number(part.substr(dash + 1));
+        // Built by appending: GCC 12 warns, wrongly, of an overlapping copy
+        // in "[" + std::string(...).
+        std::string message = "[";
         if (!from || !to || *from > *to) {
-            return Failure{"[" + std::string(choice) +
-                           "]: expected *, a number, A-B or a list of " +
-                           "them separated by commas, for " + std::string(what) + " " + range};
+            message.append(choice).append("]: expected *, a number, A-B or a list of them ");
+            return Failure{message.append("separated by commas, for ").append(what) + " " + range};
         }
         if (*to >= count) {
-            return Failure{"[" + std::string(part) + "]: there are " + std::string(what) + " " +
-                           range};
+            message.append(part).append("]: there are ").append(what);
+            return Failure{message + " " + range};
         }
         for (int i = *from; i <= *to; ++i)
             chosen[static_cast<std::size_t>(i)] = true;
@@ -261,19 +263,35 @@ Result<FieldPath> ParseFieldPath(std::string_view text, bool relative) {
     return path;
 }
 
+std::string JsonContainerPath(FieldLevel level, int pattern, int row) {
+    if (level == FieldLevel::kFile)
+        return "";
+    const std::string path = ElementPath(kPatterns, static_cast<std::size_t>(pattern));
+    switch (level) {
+        case FieldLevel::kName:
+            return MemberPath(path, kName);
+        case FieldLevel::kRow:
+            return ElementPath(MemberPath(path, kRows), static_cast<std::size_t>(row));
+        default:
+            return MemberPath(path, kConditions);
+    }
+}
+
 std::string JsonFieldPath(FieldLevel level, int pattern, int row, const FieldDesc* field,
                           int element) {
-    std::string path;
-    if (level != FieldLevel::kFile)
-        path = ElementPath(kPatterns, static_cast<std::size_t>(pattern));
+    const std::string path = JsonContainerPath(level, pattern, row);
     if (level == FieldLevel::kName)
-        return MemberPath(path, kName);
-    if (level == FieldLevel::kRow)
-        path = ElementPath(MemberPath(path, kRows), static_cast<std::size_t>(row));
-    if (level == FieldLevel::kConditions)
-        path = MemberPath(path, kConditions);
+        return path;
     const std::string label = FieldLabel(*field, element);
     return path.empty() ? label : path + "." + label;
+}
+
+FieldLevel SectionLevel(const Section& section) {
+    if (section.pattern < 0)
+        return FieldLevel::kFile;
+    if (section.fields.empty())
+        return FieldLevel::kName;
+    return section.row >= 0 ? FieldLevel::kRow : FieldLevel::kConditions;
 }
 
 std::span<const std::byte> LevelBytes(const PatternFile& file, FieldLevel level, int pattern,
@@ -443,23 +461,25 @@ bool Chosen(const std::vector<int>& chosen, int index) {
     return std::binary_search(chosen.begin(), chosen.end(), index);
 }
 
-bool HoldsAt(const FieldCondition& condition, const PatternFile& file, int pattern, int row) {
+// Adds to `spots` the values at (pattern, row) that meet `condition`.
+void AddMeeting(const FieldCondition& condition, const PatternFile& file, int pattern, int row,
+                std::vector<FieldSpot>& spots) {
     const FieldPath& path = condition.path;
     if (path.level == FieldLevel::kName) {
         const std::string name = NameText(file.names[pattern], ActiveCodePage());
         const std::string& given = condition.value.shown;
-        switch (condition.comparison) {
-            case Comparison::kHas:
-                return Contains(name, given);
-            case Comparison::kEqual:
-                return name == given;
-            default:
-                return name != given;
-        }
+        const bool meets = condition.comparison == Comparison::kHas     ? Contains(name, given)
+                           : condition.comparison == Comparison::kEqual ? name == given
+                                                                        : name != given;
+        if (meets)
+            spots.push_back({FieldLevel::kName, pattern, -1, nullptr, 0});
+        return;
     }
     const auto container = LevelBytes(file, path.level, pattern, row);
-    return std::any_of(path.elements.begin(), path.elements.end(),
-                       [&](int element) { return ElementHolds(condition, container, element); });
+    for (const int element : path.elements) {
+        if (ElementHolds(condition, container, element))
+            spots.push_back({path.level, pattern, row, path.field, element});
+    }
 }
 
 }  // namespace
@@ -501,17 +521,38 @@ Result<FieldCondition> ParseFieldCondition(std::string_view text) {
     return FieldCondition{std::move(*path), found->comparison, std::move(*value), shown};
 }
 
+std::vector<FieldSpot> ValuesMeeting(const FieldCondition& condition, const PatternFile& file,
+                                     int pattern, int row) {
+    const FieldPath& path = condition.path;
+    std::vector<FieldSpot> spots;
+    if (path.level != FieldLevel::kFile && !Chosen(path.patterns, pattern))
+        return spots;
+    if (path.level != FieldLevel::kRow) {
+        AddMeeting(condition, file, pattern, row, spots);
+    } else if (row >= 0) {
+        if (Chosen(path.rows, row))
+            AddMeeting(condition, file, pattern, row, spots);
+    } else {
+        for (const int r : path.rows)
+            AddMeeting(condition, file, pattern, r, spots);
+    }
+    return spots;
+}
+
 bool ConditionHolds(const FieldCondition& condition, const PatternFile& file, int pattern,
                     int row) {
-    const FieldPath& path = condition.path;
-    if (path.level != FieldLevel::kFile && !Chosen(path.patterns, pattern))
-        return false;
-    if (path.level != FieldLevel::kRow)
-        return HoldsAt(condition, file, pattern, row);
-    if (row >= 0)
-        return Chosen(path.rows, row) && HoldsAt(condition, file, pattern, row);
-    return std::any_of(path.rows.begin(), path.rows.end(),
-                       [&](int r) { return HoldsAt(condition, file, pattern, r); });
+    return !ValuesMeeting(condition, file, pattern, row).empty();
+}
+
+std::string JsonSpotPath(const FieldSpot& spot) {
+    return JsonFieldPath(spot.level, spot.pattern, spot.row, spot.field, spot.element);
+}
+
+Json SpotValue(const PatternFile& file, const FieldSpot& spot) {
+    if (spot.level == FieldLevel::kName)
+        return NameText(file.names[spot.pattern], ActiveCodePage());
+    return FieldValueToJson(LevelBytes(file, spot.level, spot.pattern, spot.row), *spot.field,
+                            spot.element);
 }
 
 }  // namespace velmark::cpftool

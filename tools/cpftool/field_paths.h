@@ -18,7 +18,9 @@
 
 #include "document/field_table.h"
 #include "document/pattern_file.h"
+#include "tools/cpftool/located_json.h"
 #include "tools/cpftool/result.h"
+#include "tools/cpftool/sections.h"
 
 namespace velmark::cpftool {
 
@@ -52,11 +54,18 @@ struct FieldPath {
 // field of the file. The failure names what is wrong in the path.
 Result<FieldPath> ParseFieldPath(std::string_view text, bool relative);
 
+// The JSON path of a container: "patterns[3].rows[5]", "patterns[3].conditions",
+// "patterns[3].name"; "" for the file's own fields.
+std::string JsonContainerPath(FieldLevel level, int pattern, int row);
+
 // The JSON path of one field: "patterns[3].rows[5].params[2]",
 // "patterns[3].name", "guard_percent". `pattern`, `row` and `element` are
 // ignored where the level or the field has none.
 std::string JsonFieldPath(FieldLevel level, int pattern, int row, const FieldDesc* field,
                           int element);
+
+// The level of a part of the image that diff and check walk.
+FieldLevel SectionLevel(const Section& section);
 
 // The bytes of the container that holds fields of `level` (not kName).
 std::span<const std::byte> LevelBytes(const PatternFile& file, FieldLevel level, int pattern,
@@ -107,6 +116,28 @@ struct FieldCondition {
 
 // The failure names the condition and what is wrong with it.
 Result<FieldCondition> ParseFieldCondition(std::string_view text);
+
+// One value of a pattern file: a field's element, or a pattern's name
+// (`field` null).
+struct FieldSpot {
+    FieldLevel level;
+    int pattern;  // -1 for the file's own fields
+    int row;      // -1 outside rows
+    const FieldDesc* field;
+    int element;
+
+    bool operator==(const FieldSpot&) const = default;
+};
+
+// The values that meet `condition` in pattern `pattern`, row `row` of
+// `file`, in file order; none when it does not hold there (ConditionHolds).
+std::vector<FieldSpot> ValuesMeeting(const FieldCondition& condition, const PatternFile& file,
+                                     int pattern, int row);
+
+// The JSON path of a value ("patterns[3].rows[5].type") and the value as the
+// JSON writes it ("Throw").
+std::string JsonSpotPath(const FieldSpot& spot);
+Json SpotValue(const PatternFile& file, const FieldSpot& spot);
 
 // True when `condition` holds in pattern `pattern`, row `row` of `file`.
 // `row` is -1 where no row is meant: a condition on rows then holds when

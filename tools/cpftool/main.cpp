@@ -30,7 +30,9 @@ constexpr const char* kBuildFooter =
     "Exit status: 0 written, 2 refused or trouble. A refused JSON writes nothing.\n"
     "The JSON records its code page; one without it is read in the environment's.";
 constexpr const char* kDiffFooter = "Exit status: 0 equal, 1 different, 2 trouble.";
-constexpr const char* kCheckFooter = "Exit status: 0 nothing to report, 1 findings, 2 trouble.";
+constexpr const char* kCheckFooter =
+    "Of several files, each line starts with the file's name, and a summary line ends the list.\n"
+    "Exit status: 0 nothing to report, 1 findings, 2 trouble (a file that could not be read).";
 constexpr const char* kSetFooter =
     "PATH is a path of the JSON format (docs/json-format.md): guard_percent, patterns[3].name,\n"
     "patterns[3].rows[5].params[2], patterns[*].conditions.weight; [*], [10-19] and [0,2,5-7]\n"
@@ -47,6 +49,12 @@ constexpr const char* kGitSetupFooter =
     "file) and sets diff.cpf.textconv to cpftool show with git's textconv cache, and the\n"
     "cpf merge driver to cpftool merge. Sets only what is not set; says what it did.\n"
     "Exit status: 0 set up, 2 trouble (not in a repository, git missing or refusing).";
+constexpr const char* kFindFooter =
+    "FIELD is a key of a row (type, dpad, params[2]), of the conditions (weight,\n"
+    "conditions.weight), name, or a path (patterns[3].rows[0-9].type); VALUE as in the JSON.\n"
+    "~ finds a name holding a text. All conditions must hold; a match is reported as the row,\n"
+    "conditions or name the narrowest condition names, with the values that met them.\n"
+    "Exit status: 0 nothing found, 1 found, 2 trouble.";
 constexpr const char* kMergeFooter =
     "Exit status: 0 merged, 1 conflicts (OUT written, holding ours for each conflicting field), "
     "2 trouble (OUT untouched). As a git merge driver: cpftool merge %O %A %B -o %A --path %P";
@@ -99,9 +107,9 @@ struct Requests {
     SetRequest set;
     ShowRequest show;
     GitSetupRequest git_setup;
-    std::string first;
-    std::string second;
-    bool force = false;
+    FindRequest find;
+    DiffRequest diff;
+    CheckRequest check;
 };
 
 // What a runner is handed: the requests as parsed, the program's own
@@ -149,15 +157,20 @@ void SetUpBuild(CLI::App& build, Requests& requests) {
 }
 
 void SetUpDiff(CLI::App& diff, Requests& requests) {
-    diff.add_option("A", requests.first, "old pattern file")->required();
-    diff.add_option("B", requests.second, "new pattern file")->required();
-    diff.add_flag("--force", requests.force,
-                  "print even where standard output is one of the files");
+    DiffRequest& request = requests.diff;
+    diff.add_option("A", request.before, "old pattern file")->required();
+    diff.add_option("B", request.after, "new pattern file")->required();
+    diff.add_flag("--force", request.force, "print even where standard output is one of the files");
+    diff.add_flag("--json", request.json,
+                  "print one JSON document, each change by its path with old and new value");
 }
 
 void SetUpCheck(CLI::App& check, Requests& requests) {
-    check.add_option("FILE", requests.first, "pattern file")->required();
-    check.add_flag("--force", requests.force, "print even where standard output is the file");
+    CheckRequest& request = requests.check;
+    check.add_option("FILE", request.inputs, "pattern files, one or more")->required();
+    check.add_flag("--force", request.force, "print even where standard output is a file checked");
+    check.add_flag("--json", request.json,
+                   "print one JSON document, each finding by its path with its value");
 }
 
 void SetUpMerge(CLI::App& merge, Requests& requests) {
@@ -201,6 +214,14 @@ void SetUpGitSetup(CLI::App& git_setup, Requests& requests) {
                        "set up every repository of the user, not only this one");
 }
 
+void SetUpFind(CLI::App& find, Requests& requests) {
+    FindRequest& request = requests.find;
+    find.add_option("CONDITIONS", request.words,
+                    "FIELD=VALUE (or !=, <, <=, >, >=, ~), one or more, then the pattern files")
+        ->required();
+    find.add_flag("--json", request.json, "print one JSON document instead of lines");
+}
+
 void SetUpNothing(CLI::App&, Requests&) {}
 
 int RunHelp(const Invocation& invocation) {
@@ -216,18 +237,16 @@ constexpr Command kCommands[] = {
     {"build", "Write the pattern file a JSON dump describes.", kBuildFooter, SetUpBuild,
      [](const Invocation& i) { return RunBuild(i.requests.build, i.out, i.err); }},
     {"diff", "List the fields that differ between two files.", kDiffFooter, SetUpDiff,
-     [](const Invocation& i) {
-         return RunDiff(i.requests.first, i.requests.second, i.requests.force, i.out, i.err);
-     }},
-    {"check", "List the values the editor would change.", kCheckFooter, SetUpCheck,
-     [](const Invocation& i) {
-         return RunCheck(i.requests.first, i.requests.force, i.out, i.err);
-     }},
+     [](const Invocation& i) { return RunDiff(i.requests.diff, i.out, i.err); }},
+    {"check", "List the values the editor would change, in one or many files.", kCheckFooter,
+     SetUpCheck, [](const Invocation& i) { return RunCheck(i.requests.check, i.out, i.err); }},
     {"merge", "Merge the changes two files made to a common ancestor, field by field.",
      kMergeFooter, SetUpMerge,
      [](const Invocation& i) { return RunMerge(i.requests.merge, i.out, i.err); }},
     {"set", "Set fields by their JSON paths, in one or many files.", kSetFooter, SetUpSet,
      [](const Invocation& i) { return RunSet(i.requests.set, i.out, i.err); }},
+    {"find", "List the rows, conditions or names that meet conditions, in many files.", kFindFooter,
+     SetUpFind, [](const Invocation& i) { return RunFind(i.requests.find, i.out, i.err); }},
     {"show", "Write a pattern file as one line per row, conditions and name, for diffs.",
      kShowFooter, SetUpShow,
      [](const Invocation& i) { return RunShow(i.requests.show, i.out, i.err); }},

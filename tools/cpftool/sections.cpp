@@ -54,7 +54,7 @@ const std::vector<Section>& AllSections() {
             all.push_back({pattern + " name", p, {}, NameOffset(p), sizeof(PatternName)});
             for (int r = 0; r < kRowCount; ++r) {
                 all.push_back({pattern + " row " + std::to_string(r), p, RowFields(),
-                               RowOffset(p, r), sizeof(CommandRecord)});
+                               RowOffset(p, r), sizeof(CommandRecord), r});
             }
             all.push_back({pattern + " conditions", p, ConditionFields(), ConditionOffset(p),
                            sizeof(OperatingConditions)});

@@ -34,6 +34,7 @@ struct Section {
     std::span<const FieldDesc> fields;  // empty for a name
     std::size_t offset;                 // of the container in the image
     std::size_t size;
+    int row = -1;  // of a command row; -1 for any other part
 };
 
 // Every part of the image, in the order of the dump: the file's fields,
