@@ -37,7 +37,7 @@ fi
 export TZ=UTC LC_ALL=C SOURCE_DATE_EPOCH="$epoch"
 
 rm -rf "$dist"
-mkdir -p "$stage/docs" "$dist/debug" "$dist/winget"
+mkdir -p "$stage/docs" "$stage/formats" "$dist/debug" "$dist/winget"
 
 #-----------------------------------------------------------------------------
 # The programs: stripped, their debugging information kept in debug/ and
@@ -99,6 +99,9 @@ texts=(
   "$root/docs/json-format.md:docs/json-format.md"
   "licence_statement:LICENSE.txt"
   "third_party_notices:THIRD-PARTY-NOTICES.txt"
+  # The format described for other tools, written by this build.
+  "$build/tools/formats/velmark_pattern_file.ksy:formats/velmark_pattern_file.ksy"
+  "$build/tools/formats/velmark_pattern_file.hexpat:formats/velmark_pattern_file.hexpat"
 )
 for text in "${texts[@]}"; do
   source=${text%%:*} target=${text#*:}

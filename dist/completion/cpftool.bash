@@ -4,7 +4,7 @@ _cpftool() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="dump build diff check merge set find help"
+    local commands="dump build diff check merge set find show git-setup help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} != -* ]]; then
@@ -53,6 +53,14 @@ _cpftool() {
             options="--json --help -h"
             positionals=(cpf)
             ;;
+        show)
+            options="--output -o --force --help -h"
+            positionals=(cpf)
+            ;;
+        git-setup)
+            options="--global --help -h"
+            positionals=()
+            ;;
         help)
             options="--help -h"
             positionals=()
@@ -67,6 +75,8 @@ _cpftool() {
         -o | --output)
             if [[ $command == dump ]]; then
                 _filedir json
+            elif [[ $command == show ]]; then
+                _filedir
             else
                 _filedir cpf
             fi

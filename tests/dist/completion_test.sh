@@ -50,7 +50,7 @@ check() {
 }
 
 # The commands and the program's own options.
-check "build check diff dump find help merge set" cpftool ""
+check "build check diff dump find git-setup help merge set show" cpftool ""
 check "diff dump" cpftool d
 check "--help --version" cpftool --
 # Each command's options.
@@ -61,6 +61,8 @@ check "--force --help --json" cpftool check --
 check "--force --help --output --path" cpftool merge --
 check "--help" cpftool help --
 check "--dry-run --help --output --where" cpftool set --
+check "--force --help --output" cpftool show --
+check "--global --help" cpftool git-setup --
 check "--help --json" cpftool find --
 # Pattern files where a pattern file goes (any case of .cpf; folders to go
 # into), JSON where JSON goes.
@@ -73,6 +75,8 @@ check "LOUD.CPF boss.cpf saves" cpftool build moves.json -o ""
 check "LOUD.CPF boss.cpf saves" cpftool build moves.json --into ""
 check "LOUD.CPF boss.cpf saves" cpftool check ""
 check "LOUD.CPF boss.cpf saves" cpftool check boss.cpf ""
+check "LOUD.CPF boss.cpf saves" cpftool show ""
+check "" cpftool git-setup ""
 check "LOUD.CPF boss.cpf saves" cpftool diff boss.cpf ""
 check "LOUD.CPF boss.cpf saves" cpftool merge boss.cpf LOUD.CPF ""
 check "LOUD.CPF boss.cpf saves" cpftool merge -o ""
@@ -103,7 +107,7 @@ options_of() {
     grep -E '^--?[A-Za-z][A-Za-z0-9-]*$' | LC_ALL=C sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 help=$("$cpftool" help)
-commands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | sed -nE 's/^ +([a-z]+) .*/\1/p' |
+commands=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | sed -nE 's/^ +([a-z][a-z-]*) .*/\1/p' |
   LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 check "$commands" cpftool ""
 check "$(options_of <<<"$help")" cpftool -

@@ -27,7 +27,8 @@ for file in bin/velmark bin/cpftool share/applications/velmark.desktop \
   share/icons/hicolor/scalable/mimetypes/application-x-velmark-cpf.svg \
   share/metainfo/example.velmark.velmark.metainfo.xml share/man/man1/velmark.1 \
   share/man/man1/cpftool.1 share/bash-completion/completions/cpftool \
-  share/zsh/site-functions/_cpftool share/doc/velmark/json-format.md; do
+  share/zsh/site-functions/_cpftool share/doc/velmark/json-format.md \
+  share/velmark/formats/velmark_pattern_file.ksy share/velmark/formats/velmark_pattern_file.hexpat; do
   [ -s "$prefix/$file" ] || fail "$file was not installed"
 done
 

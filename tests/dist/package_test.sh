@@ -94,7 +94,9 @@ for file in /usr/bin/velmark /usr/bin/cpftool \
   /usr/share/metainfo/example.velmark.velmark.metainfo.xml \
   /usr/share/man/man1/velmark.1.gz /usr/share/man/man1/cpftool.1.gz \
   /usr/share/bash-completion/completions/cpftool /usr/share/zsh/vendor-completions/_cpftool \
-  /usr/share/doc/velmark/copyright /usr/share/doc/velmark/changelog.gz; do
+  /usr/share/doc/velmark/copyright /usr/share/doc/velmark/changelog.gz \
+  /usr/share/velmark/formats/velmark_pattern_file.ksy \
+  /usr/share/velmark/formats/velmark_pattern_file.hexpat; do
   grep -qx "$file" <<<"$files" || fail "dpkg -L velmark does not list $file"
   [ -f "$file" ] || fail "$file is not on the disk"
 done

@@ -58,7 +58,7 @@ check() {
   fi
 }
 
-check "build check diff dump find help merge set" "cpftool "
+check "build check diff dump find git-setup help merge set show" "cpftool "
 check "--help --version" "cpftool --"
 check "--force --help --output --pattern" "cpftool dump boss.cpf --"
 check "--force --help --into --output --pattern" "cpftool build moves.json --"
@@ -69,6 +69,9 @@ check "moves.json saves" "cpftool build "
 check "LOUD.CPF boss.cpf saves" "cpftool build moves.json --into "
 check "LOUD.CPF boss.cpf saves" "cpftool merge boss.cpf LOUD.CPF "
 check "--dry-run --help --output --where" "cpftool set --"
+check "--force --help --output" "cpftool show --"
+check "--global --help" "cpftool git-setup --"
+check "LOUD.CPF boss.cpf saves" "cpftool show "
 check "LOUD.CPF boss.cpf saves" "cpftool set guard_percent=5 boss.cpf "
 check "--help --json" "cpftool find --"
 check "7 70 71 72 73 74 75 76 77 78 79" "cpftool build moves.json --pattern 7"

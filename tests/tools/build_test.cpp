@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpftool_fixtures.h"
+#include "tools/cpftool/image_from_events.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -433,6 +434,119 @@ TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
         if (built) {
             EXPECT_EQ(ImageText(*built), ImageText(*whole));
             EXPECT_EQ(std::string(built->names[42].text), "\x82\xA0");
+        }
+    }
+}
+
+// The image filled from the parser's events must take what a dump writes,
+// and may take a text only where the refusing build takes it too, into the
+// same bytes; whatever it declines is left to that build.
+TEST(Build, EventsFillTheImageOnlyWhereTheRefusingBuildAgrees) {
+    enum Expect { kTakes, kDeclines, kEither };
+    struct Case {
+        const char* what;
+        std::string find;
+        std::string replace;
+        Expect expect;
+    };
+    const std::string kType = "\"type\": \"A\"";
+    const Case cases[] = {
+        {"the dump as written", "", "", kTakes},
+        {"choice by code", kType, "\"type\": 17", kTakes},
+        {"choice by code outside the table", kType, "\"type\": 200", kTakes},
+        {"choice by code beyond the byte", kType, "\"type\": 256", kDeclines},
+        {"choice by a name not in the table", kType, "\"type\": \"Thrown\"", kDeclines},
+        {"choice as an object", kType, "\"type\": {\"code\": 8}", kDeclines},
+        {"members of a row in another order", "\"extra_value\": 201",
+         "\"extra_value\": 201, \"row\": 9", kDeclines},  // "row" twice
+        {"a row without its number",
+         "{\"row\": 9, \"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, "
+         "0, 0, 0, 0, 0, 0], \"flags\": [], \"extra_value\": 201",
+         "{\"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, 0, 0, 0, 0, "
+         "0, 0], \"flags\": [], \"extra_value\": 201",
+         kTakes},
+        {"a member given twice", "\"extra_value\": 201", "\"extra_value\": 201, \"extra_value\": 3",
+         kDeclines},
+        {"an unknown member", "\"extra_value\": 201", "\"extra_value\": 201, \"colour\": 3",
+         kDeclines},
+        {"a missing member", ", \"extra_value\": 201", "", kDeclines},
+        {"a number one past its width", "\"extra_value\": 201", "\"extra_value\": 256", kDeclines},
+        {"a negative number in an unsigned field", "\"extra_value\": 201", "\"extra_value\": -1",
+         kDeclines},
+        {"a fraction", "\"extra_value\": 201", "\"extra_value\": 2.5", kDeclines},
+        {"a number beyond int64", "\"extra_value\": 201", "\"extra_value\": 18446744073709551615",
+         kDeclines},
+        {"a check box as a number", "\"y_axis_ref\": true", "\"y_axis_ref\": -7", kTakes},
+        {"a check box as null", "\"y_axis_ref\": true", "\"y_axis_ref\": null", kDeclines},
+        {"params one short", "\"params\": [0, 0, 0, 1234,", "\"params\": [0, 0, 1234,", kDeclines},
+        {"params at the edge of i16", "\"params\": [0, 0, 0, 1234,",
+         "\"params\": [-32768, 32767, 0, 1234,", kTakes},
+        {"params past the edge of i16", "\"params\": [0, 0, 0, 1234,",
+         "\"params\": [-32769, 0, 0, 1234,", kDeclines},
+        {"an unknown flag", "[\"FLAG_HOLD_BUTTON\"]", "[\"FLAG_HOLD\"]", kDeclines},
+        {"bits by number", "[\"FLAG_HOLD_BUTTON\"]", "[\"bit 9\", \"FLAG_END\"]", kTakes},
+        {"flags as a word", "[\"FLAG_HOLD_BUTTON\"]", "{\"word\": 16}", kDeclines},
+        {"reserved bytes", "\"reserved\": {\"34\": \"05 00 00 00 00 00 00 00 00 00\"}",
+         "\"reserved\": {\"34\": \"05000000 00000000 00ff\", \"1\": \"7f\"}", kTakes},
+        {"reserved bytes one short", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
+         "\"34\": \"05 00 00 00 00 00 00 00 00\"", kDeclines},
+        {"reserved bytes not hex", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
+         "\"34\": \"05 00 00 00 00 00 00 00 00 0g\"", kDeclines},
+        {"a reserved key that is a field", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
+         "\"34\": \"05 00 00 00 00 00 00 00 00 00\", \"type\": 1", kDeclines},
+        {"a name the code page cannot store", "\"name\": \"Rush\"", "\"name\": \"\\u3042\"",
+         kDeclines},
+        {"a name 40 bytes long", "\"name\": \"Rush\"",
+         "\"name\": \"0123456789012345678901234567890123456789\"", kDeclines},
+        {"name bytes with the name they hold", "\"name\": \"Rush\"",
+         "\"name\": \"Ru\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\"",
+         kTakes},
+        {"name bytes with another name", "\"name\": \"Rush\"",
+         "\"name\": \"Rush\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 "
+         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\"",
+         kDeclines},
+        {"a pattern index out of place", "\"index\": 42,", "\"index\": 43,", kDeclines},
+        {"a code page the build does not know", "\"code_page\": 1252", "\"code_page\": 12345",
+         kDeclines},
+        {"a code page that is no integer", "\"code_page\": 1252", "\"code_page\": 1253.5",
+         kDeclines},
+        {"a code page after the patterns", "\"code_page\": 1252,\n", "", kEither},
+        {"a NUL byte", "\"Rush\"", std::string("\"Ru\0sh\"", 7), kDeclines},
+        {"text after the document", "", "", kEither},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.find.empty() ? BaseText() : EditBase(c.find, c.replace).text;
+        if (std::string(c.what) == "a code page after the patterns")
+            text.insert(text.rfind('}'), ",\n  \"code_page\": 1252\n");
+        if (std::string(c.what) == "text after the document")
+            text += "{}";
+        PatternFile filled{};
+        const bool took = FillImageFromEvents(text, filled, 1252);
+        if (c.expect != kEither)
+            EXPECT_EQ(took, c.expect == kTakes);
+
+        JsonFault fault;
+        const auto doc = ParseLocatedJson(text, fault);
+        const auto refusing = doc ? BuildFromJson(*doc, fault, 1252) : nullptr;
+        if (took) {
+            ASSERT_NE(refusing, nullptr) << fault.path << ": " << fault.message;
+            EXPECT_TRUE(ImageText(filled) == ImageText(*refusing));
+        }
+    }
+}
+
+// Every byte of random images, names that need their bytes and names in a
+// double-byte code page come back through the events alone.
+TEST(Build, EventsTakeEveryDumpWhole) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const int code_page : {1252, 932}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", code page " << code_page);
+            const auto image = RandomImage(seed);
+            PatternFile filled{};
+            ASSERT_TRUE(FillImageFromEvents(DumpText(*image, code_page), filled, 1252));
+            EXPECT_TRUE(ImageText(filled) == ImageText(*image));
         }
     }
 }

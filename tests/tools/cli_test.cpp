@@ -18,6 +18,7 @@
 #include "tools/cpftool/check.h"
 #include "tools/cpftool/commands.h"
 #include "tools/cpftool/diff.h"
+#include "tools/cpftool/show.h"
 
 namespace velmark::cpftool {
 #if defined(__SANITIZE_ADDRESS__)
@@ -513,7 +514,7 @@ TEST_F(CpftoolBinary, CommandsAreListedWhereAUserLooks) {
     const RunResult unknown = Run("frobnicate a.cpf");
     EXPECT_EQ(unknown.status, kExitFailure);
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are dump, build, "
-                               "diff, check, merge, set, find, help"),
+                               "diff, check, merge, set, find, show, git-setup, help"),
               std::string::npos)
         << unknown.err;
 
@@ -647,6 +648,16 @@ TEST_F(CpftoolBinary, EveryListedCommandRunsAsItself) {
          {"find 'patterns[3].rows[5].type=Do Nothing' z.cpf", kExitFound,
           [&](const RunResult& run) {
               EXPECT_EQ(run.out, "z.cpf: patterns[3].rows[5]: type=\"Do Nothing\"\n");
+          }}},
+        {"show",
+         {"show a.cpf", kExitOk,
+          [&](const RunResult& run) { EXPECT_EQ(run.out, ShowText(*a, 1252)); }}},
+        // The work folder is in no repository: git-setup says so, and
+        // touches no configuration of the one running the test.
+        {"git-setup",
+         {"git-setup", kExitFailure,
+          [&](const RunResult& run) {
+              EXPECT_NE(run.err.find("not in a git repository"), std::string::npos) << run.err;
           }}},
         {"help",
          {"help", kExitOk, [&](const RunResult& run) { EXPECT_EQ(run.out, Run("--help").out); }}},

@@ -16,6 +16,7 @@
 #include "tools/cpftool/json_encoding.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/merge.h"
+#include "tools/cpftool/show.h"
 
 namespace velmark::cpftool {
 namespace {
@@ -189,17 +190,37 @@ std::string FilePrefix(const std::string& path, std::size_t file_count) {
 
 }  // namespace
 
-int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
-    if (!AllNamed({request.input, request.output}, err) ||
-        !MayWriteOver(request.output, {request.input}, request.force, err))
+namespace {
+
+// Reads pattern file `input` and writes what `text_of` makes of it to
+// `output`: the text forms of a file, dump and show.
+template <typename TextOf>
+int WriteTextOf(const std::string& input, const std::string& output, bool force, TextOf text_of,
+                std::ostream& out, std::ostream& err) {
+    if (!AllNamed({input, output}, err) || !MayWriteOver(output, {input}, force, err))
         return kExitFailure;
-    const auto image = LoadPatternFile(request.input, err);
+    const auto image = LoadPatternFile(input, err);
     if (!image)
         return kExitFailure;
-    const std::string text = request.pattern
-                                 ? PrettyJson(DumpPatternToJson(*image, *request.pattern))
-                                 : DumpToText(*image);
-    return Write(request.output, text, out, err);
+    return Write(output, text_of(*image), out, err);
+}
+
+}  // namespace
+
+int RunDump(const DumpRequest& request, std::ostream& out, std::ostream& err) {
+    return WriteTextOf(
+        request.input, request.output, request.force,
+        [&](const PatternFile& image) {
+            return request.pattern ? PrettyJson(DumpPatternToJson(image, *request.pattern))
+                                   : DumpToText(image);
+        },
+        out, err);
+}
+
+int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err) {
+    return WriteTextOf(
+        request.input, request.output, request.force,
+        [](const PatternFile& image) { return ShowText(image, ActiveCodePage()); }, out, err);
 }
 
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err) {

@@ -47,6 +47,16 @@ struct BuildRequest {
 // copy of `into`. A refused JSON leaves the output untouched.
 int RunBuild(const BuildRequest& request, std::ostream& out, std::ostream& err);
 
+struct ShowRequest {
+    std::string input;         // pattern file
+    std::string output = "-";  // text to write; "-": `out`
+    bool force = false;        // may write over the input
+};
+
+// Writes the pattern file as short lines, each with its address (ShowText):
+// the form git's textconv shows diffs in.
+int RunShow(const ShowRequest& request, std::ostream& out, std::ostream& err);
+
 struct DiffRequest {
     std::string before;
     std::string after;

@@ -67,9 +67,10 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
                       int code_page = ActiveCodePage());
 
 // The image the JSON `text` describes, as BuildFromJson would build it from
-// the parsed text, with the same refusal for the same text; but each
-// pattern is read as soon as the text holds it whole, so the whole tree is
-// never held. Returns nullptr and fills `fault` when the text is no JSON or
+// the parsed text, with the same refusal for the same text; but no tree is
+// built for a text it takes (FillImageFromEvents), and for one it refuses
+// each pattern is read as soon as the text holds it whole, so the whole
+// tree is never held. Returns nullptr and fills `fault` when the text is no JSON or
 // the image is refused.
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page = ActiveCodePage());

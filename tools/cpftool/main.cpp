@@ -10,6 +10,7 @@
 #include "platform/kernel/code_pages.h"
 #include "platform/kernel/program_arguments.h"
 #include "tools/cpftool/commands.h"
+#include "tools/cpftool/git_setup.h"
 #include "tools/cpftool/input_output.h"
 
 namespace {
@@ -39,6 +40,15 @@ constexpr const char* kSetFooter =
     "separated by commas, true or false, a number, a name's text.\n"
     "Exit status: 0 written, 1 changes found (--dry-run), 2 refused or trouble. A refused\n"
     "assignment or condition, or a file that cannot be read, writes nothing.";
+constexpr const char* kShowFooter =
+    "Each line starts with its address (p003 r05, p003 cond, p003 name); fields that are zero\n"
+    "are left out. Made for git diff: cpftool git-setup makes git show pattern files so.\n"
+    "Exit status: 0 written, 2 trouble.";
+constexpr const char* kGitSetupFooter =
+    "Adds \"*.cpf diff=cpf merge=cpf\" to .gitattributes (with --global, to git's attributes\n"
+    "file) and sets diff.cpf.textconv to cpftool show with git's textconv cache, and the\n"
+    "cpf merge driver to cpftool merge. Sets only what is not set; says what it did.\n"
+    "Exit status: 0 set up, 2 trouble (not in a repository, git missing or refusing).";
 constexpr const char* kFindFooter =
     "FIELD is a key of a row (type, dpad, params[2]), of the conditions (weight,\n"
     "conditions.weight), name, or a path (patterns[3].rows[0-9].type); VALUE as in the JSON.\n"
@@ -95,6 +105,8 @@ struct Requests {
     BuildRequest build;
     MergeRequest merge;
     SetRequest set;
+    ShowRequest show;
+    GitSetupRequest git_setup;
     FindRequest find;
     DiffRequest diff;
     CheckRequest check;
@@ -190,6 +202,18 @@ void SetUpSet(CLI::App& set, Requests& requests) {
                  "print what would change, as diff does; write nothing");
 }
 
+void SetUpShow(CLI::App& show, Requests& requests) {
+    ShowRequest& request = requests.show;
+    show.add_option("FILE", request.input, "pattern file")->required();
+    show.add_option("-o,--output", request.output, "text file to write (default: standard output)");
+    show.add_flag("--force", request.force, "write over the input file");
+}
+
+void SetUpGitSetup(CLI::App& git_setup, Requests& requests) {
+    git_setup.add_flag("--global", requests.git_setup.global,
+                       "set up every repository of the user, not only this one");
+}
+
 void SetUpFind(CLI::App& find, Requests& requests) {
     FindRequest& request = requests.find;
     find.add_option("CONDITIONS", request.words,
@@ -223,6 +247,12 @@ constexpr Command kCommands[] = {
      [](const Invocation& i) { return RunSet(i.requests.set, i.out, i.err); }},
     {"find", "List the rows, conditions or names that meet conditions, in many files.", kFindFooter,
      SetUpFind, [](const Invocation& i) { return RunFind(i.requests.find, i.out, i.err); }},
+    {"show", "Write a pattern file as one line per row, conditions and name, for diffs.",
+     kShowFooter, SetUpShow,
+     [](const Invocation& i) { return RunShow(i.requests.show, i.out, i.err); }},
+    {"git-setup", "Make git show and merge pattern files through cpftool.", kGitSetupFooter,
+     SetUpGitSetup,
+     [](const Invocation& i) { return RunGitSetup(i.requests.git_setup, i.out, i.err); }, false},
     {"help", "Say what the commands are.", nullptr, SetUpNothing, RunHelp, false},
 };
 

@@ -112,6 +112,38 @@ std::string HexBytes(std::span<const std::byte> bytes) {
     return text;
 }
 
+namespace {
+
+// The value of a hex digit, or -1.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+HexReading ReadHexBytes(std::string_view text, std::span<std::byte> out, std::size_t& got) {
+    got = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const int high = HexDigit(text[i]);
+        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (high < 0 || low < 0 || got == out.size())
+            return HexReading::kHexNotPairs;
+        out[got++] = static_cast<std::byte>(high * 16 + low);
+        i += 2;
+    }
+    return got == out.size() ? HexReading::kHexRead : HexReading::kHexShort;
+}
+
 std::string HexWord(std::uint32_t word) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(word));

@@ -39,6 +39,13 @@ std::string FlagChange(std::uint32_t before, std::uint32_t after);
 // Bytes as lower-case hex pairs separated by blanks: "00 1f a0".
 std::string HexBytes(std::span<const std::byte> bytes);
 
+// How `text` reads as hex bytes ("00 1f a0"; blanks between the pairs are
+// skipped): kHexRead when it gives exactly out.size() bytes, which are then
+// in `out`; kHexNotPairs when it holds something else than pairs of hex
+// digits or more bytes than that; kHexShort, with `got` set, when fewer.
+enum class HexReading { kHexRead, kHexNotPairs, kHexShort };
+HexReading ReadHexBytes(std::string_view text, std::span<std::byte> out, std::size_t& got);
+
 // "0x0000001f".
 std::string HexWord(std::uint32_t word);
 

@@ -1,5 +1,3 @@
-#include "tools/cpftool/dump_and_build.h"
-
 #include <algorithm>
 #include <bitset>
 #include <cctype>
@@ -9,146 +7,26 @@
 #include <vector>
 
 #include "document/choice_tables.h"
+#include "tools/cpftool/dump_and_build.h"
+#include "tools/cpftool/image_from_events.h"
+#include "tools/cpftool/json_keys.h"
 #include "tools/cpftool/json_text.h"
 #include "tools/cpftool/names.h"
 #include "tools/cpftool/sections.h"
 #include "tools/cpftool/value_text.h"
 
 // Index
-//   [SECTION] Keys
-//   [SECTION] Dump
-//   [SECTION] Build: refusing
-//   [SECTION] Build: values
-//   [SECTION] Build: containers, patterns, the file
+//   [SECTION] Refusing
+//   [SECTION] Values
+//   [SECTION] Containers, patterns, the file
 
 namespace velmark::cpftool {
 namespace {
 
-//-----------------------------------------------------------------------------
-// [SECTION] Keys
-//-----------------------------------------------------------------------------
-
-constexpr const char* kCodePageKey = "code_page";
-constexpr const char* kReservedKey = "reserved";
-constexpr const char* kPatternsKey = "patterns";
-constexpr const char* kIndexKey = "index";
-constexpr const char* kRowKey = "row";
-constexpr const char* kNameKey = "name";
-constexpr const char* kNameBytesKey = "name_bytes";
-constexpr const char* kRowsKey = "rows";
-constexpr const char* kConditionsKey = "conditions";
-constexpr const char* kCodeKey = "code";
-constexpr const char* kSetKey = "set";
-constexpr const char* kWordKey = "word";
+using namespace json_keys;
 
 //-----------------------------------------------------------------------------
-// [SECTION] Dump
-//-----------------------------------------------------------------------------
-
-// A choice as its name, which is what a modder edits; the code only where
-// the table has no name for it.
-Json ChoiceToJson(const ChoiceTable& table, std::int64_t code) {
-    if (const char* name = ChoiceName(table, code))
-        return name;
-    return code;
-}
-
-// Every set bit by name, the bits the editor does not know as "bit N", so
-// that the list alone gives the whole word back.
-Json FlagsToJson(std::uint32_t word) {
-    Json set = Json::array();
-    for (int bit = 0; bit < 32; ++bit) {
-        if (word & (std::uint32_t{1} << bit))
-            set.push_back(FlagWordName(bit));
-    }
-    return set;
-}
-
-Json ValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
-    if (field.kind == FieldKind::kBytes)
-        return HexBytes(FieldBytes(container, field));
-    const std::int64_t value = ReadValue(container, field, element);
-    switch (field.kind) {
-        case FieldKind::kChoice:
-            return ChoiceToJson(*field.table, value);
-        case FieldKind::kFlags:
-            return FlagsToJson(static_cast<std::uint32_t>(value));
-        case FieldKind::kCheck:
-            return value == 0 || value == 1 ? Json(value == 1) : Json(value);
-        default:
-            return value;
-    }
-}
-
-Json FieldToJson(std::span<const std::byte> container, const FieldDesc& field) {
-    if (field.count == 1)
-        return ValueToJson(container, field, 0);
-    Json values = Json::array();
-    for (int e = 0; e < field.count; ++e)
-        values.push_back(ValueToJson(container, field, e));
-    return values;
-}
-
-// Room for `count` more members of `object`. An object's members sit in a
-// vector whose keys are const, so growing it copies every member, deep:
-// without room, adding the conditions after the rows would copy all rows.
-void ReserveMembers(Json& object, std::size_t count) {
-    auto& members = object.get_ref<Json::object_t&>();
-    members.reserve(members.size() + count);
-}
-
-void DumpFields(Json& object, std::span<const FieldDesc> fields,
-                std::span<const std::byte> container) {
-    ReserveMembers(object, fields.size() + 1);
-    Json reserved = Json::object();
-    for (const auto& field : fields) {
-        if (!field.reserved) {
-            object[field.key] = FieldToJson(container, field);
-        } else if (!FieldIsZero(container, field)) {
-            reserved[field.key] = FieldToJson(container, field);
-        }
-    }
-    if (!reserved.empty())
-        object[kReservedKey] = std::move(reserved);
-}
-
-// The members of pattern `p` after its index: name, rows, conditions.
-void DumpPatternBody(Json& pattern, const PatternFile& file, int p, int code_page) {
-    ReserveMembers(pattern, 4);  // name, name_bytes, rows, conditions
-    const PatternName& name = file.names[p];
-    pattern[kNameKey] = NameText(name, code_page);
-    if (!NameTextIsEnough(name, code_page)) {
-        pattern[kNameBytesKey] = HexBytes(std::as_bytes(std::span(name.text)));
-    }
-    Json rows = Json::array();
-    rows.get_ref<Json::array_t&>().reserve(kRowCount);
-    for (int r = 0; r < kRowCount; ++r) {
-        Json row = {{kRowKey, r}};
-        DumpFields(row, RowFields(), RowBytes(file, p, r));
-        rows.push_back(std::move(row));
-    }
-    pattern[kRowsKey] = std::move(rows);
-    Json conditions = Json::object();
-    DumpFields(conditions, ConditionFields(), ConditionBytes(file, p));
-    pattern[kConditionsKey] = std::move(conditions);
-}
-
-// The members of the whole dump before its patterns.
-Json DumpHead(const PatternFile& file, int code_page) {
-    Json root = {{kCodePageKey, code_page}};
-    DumpFields(root, FileFields(), FileBytes(file));
-    return root;
-}
-
-// Pattern `p` as an element of the whole dump's patterns.
-Json DumpPattern(const PatternFile& file, int p, int code_page) {
-    Json pattern = {{kIndexKey, p}};
-    DumpPatternBody(pattern, file, p, code_page);
-    return pattern;
-}
-
-//-----------------------------------------------------------------------------
-// [SECTION] Build: refusing
+// [SECTION] Refusing
 //-----------------------------------------------------------------------------
 
 // Thrown inside the build only; the entry points turn it into their result.
@@ -233,17 +111,6 @@ class ChildPaths {
     std::size_t parent_size_;
 };
 
-// The value of a hex digit, or -1.
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 class Builder {
   public:
     // `text` is the JSON that the values come from, for the lines of faults.
@@ -310,7 +177,7 @@ class Builder {
 };
 
 //-----------------------------------------------------------------------------
-// [SECTION] Build: values
+// [SECTION] Values
 //-----------------------------------------------------------------------------
 
 const Json& Builder::Member(const Json& object, const std::string& path, const char* key) const {
@@ -371,26 +238,18 @@ std::int64_t Builder::ReadInteger(const Json& value, const std::string& path, st
 std::vector<std::byte> Builder::ReadHex(const Json& value, const std::string& path,
                                         std::size_t size) const {
     const std::string& text = ExpectString(value, path);
-    std::vector<std::byte> bytes;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const int high = HexDigit(text[i]);
-        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-        if (high < 0 || low < 0 || bytes.size() == size) {
+    std::vector<std::byte> bytes(size);
+    std::size_t got = 0;
+    switch (ReadHexBytes(text, bytes, got)) {
+        case HexReading::kHexRead:
+            return bytes;
+        case HexReading::kHexNotPairs:
             Refuse(path, "expected " + std::to_string(size) +
                              " bytes as pairs of hex digits, like \"00 1f\"");
-        }
-        bytes.push_back(static_cast<std::byte>(high * 16 + low));
-        i += 2;
+        case HexReading::kHexShort:
+            break;
     }
-    if (bytes.size() != size) {
-        Refuse(path,
-               "expected " + std::to_string(size) + " bytes, got " + std::to_string(bytes.size()));
-    }
-    return bytes;
+    Refuse(path, "expected " + std::to_string(size) + " bytes, got " + std::to_string(got));
 }
 
 std::int64_t Builder::ReadChoiceName(const Json& value, const std::string& path,
@@ -536,7 +395,7 @@ void Builder::ReadValueAt(const Json& value, const std::string& path, const Fiel
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Build: containers, patterns, the file
+// [SECTION] Containers, patterns, the file
 //-----------------------------------------------------------------------------
 
 void Builder::ReadField(const Json& value, const std::string& path, const FieldDesc& field,
@@ -743,10 +602,6 @@ bool RunBuilder(JsonFault& fault, Build build) {
 
 }  // namespace
 
-Json FieldValueToJson(std::span<const std::byte> container, const FieldDesc& field, int element) {
-    return ValueToJson(container, field, element);
-}
-
 bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc& field, int element,
                     std::span<std::byte> container, JsonFault& fault) {
     // The value readers touch only the container they are given, never the
@@ -754,29 +609,6 @@ bool ReadFieldValue(const Json& value, const std::string& path, const FieldDesc&
     const auto unused = std::make_unique<PatternFile>();
     Builder builder("", *unused, ActiveCodePage());
     return RunBuilder(fault, [&] { builder.ReadValueAt(value, path, field, element, container); });
-}
-
-Json DumpToJson(const PatternFile& file, int code_page) {
-    Json root = DumpHead(file, code_page);
-    ReserveMembers(root, 1);
-    Json patterns = Json::array();
-    patterns.get_ref<Json::array_t&>().reserve(kPatternCount);
-    for (int p = 0; p < kPatternCount; ++p)
-        patterns.push_back(DumpPattern(file, p, code_page));
-    root[kPatternsKey] = std::move(patterns);
-    return root;
-}
-
-std::string DumpToText(const PatternFile& file, int code_page) {
-    return PrettyJsonWithArray(
-        DumpHead(file, code_page), kPatternsKey, kPatternCount,
-        [&](std::size_t p) { return DumpPattern(file, static_cast<int>(p), code_page); });
-}
-
-Json DumpPatternToJson(const PatternFile& file, int p, int code_page) {
-    Json root = {{kCodePageKey, code_page}};
-    DumpPatternBody(root, file, p, code_page);
-    return root;
 }
 
 std::unique_ptr<PatternFile> BuildFromJson(const LocatedJson& doc, JsonFault& fault,
@@ -801,8 +633,12 @@ bool BuildPatternInto(const LocatedJson& doc, PatternFile& file, int p, JsonFaul
 
 std::unique_ptr<PatternFile> ReadImageFromJson(std::string_view text, JsonFault& fault,
                                                int code_page) {
-    // The patterns are read as the text is: only one is held at a time.
     auto file = std::make_unique<PatternFile>();
+    if (FillImageFromEvents(text, *file, code_page))
+        return file;
+    // Declined: read again the way that names what is wrong, over zeros.
+    // The patterns are read as the text is: only one is held at a time.
+    *file = PatternFile{};
     Builder builder(text, *file, code_page);
     const StreamedArray patterns{kPatternsKey,
                                  [&](const Json& root, std::size_t p, const Json& pattern) {
