@@ -23,7 +23,7 @@ cd "$work"
 programs=(velmark direct empty)
 command_of() {
   case $1 in
-    velmark) echo "$build/shell/velmark" ;;
+    velmark) echo "$build/entry/velmark" ;;
     direct) echo "$build/bench/direct_dialog" ;;
     empty) echo "$build/bench/direct_dialog --empty" ;;
   esac

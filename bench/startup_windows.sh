@@ -31,7 +31,7 @@ cd "$work"
 
 command_of() {
   case $1 in
-    velmark) echo "wine $build/shell/velmark.exe" ;;
+    velmark) echo "wine $build/entry/velmark.exe" ;;
     direct) echo "wine $build/bench/direct_dialog.exe" ;;
   esac
 }

@@ -9,6 +9,14 @@
 # The repository root is no include folder of any library, so an include of
 # another layer's private header, or of a library not among the
 # dependencies, fails to compile where it is written.
+# A program is the top of the layers: it may use every library, so its
+# folder lies in none of theirs (velmark_program), and no library's folder
+# holds code that reaches above the library.
+
+# Notes `dir` as the folder of a library, which no program may live in.
+function(velmark_claim_folder dir)
+  set_property(GLOBAL APPEND PROPERTY VELMARK_LIBRARY_FOLDERS ${dir})
+endfunction()
 
 # Stops configure when a dependency of `name` is no target (yet): a
 # misspelled name, or a library defined after the one that needs it (the
@@ -56,6 +64,7 @@ function(velmark_expose target dir)
   file(CREATE_LINK ${dir} ${private_view}/${rel} SYMBOLIC)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${public_view}>
                                        PRIVATE ${private_view})
+  velmark_claim_folder(${dir})
 endfunction()
 
 # velmark_library(NAME DIR [DEPS ...] [PUBLIC_HEADERS ...] [NO_PUBLIC_HEADERS]):
@@ -77,6 +86,38 @@ function(velmark_library name dir)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+endfunction()
+
+# velmark_program(NAME DIR [WIN32] [DEPS ...] [SOURCES ...]): a program of
+# the .cpp files in DIR (or only SOURCES, names in DIR), linked with DEPS. It
+# sees what its libraries make public, nothing else. Its folder lying in a
+# library's folder stops configure: the entry would sit in a layer below
+# the libraries it calls, an arrow up from that layer.
+function(velmark_program name dir)
+  cmake_parse_arguments(ARG "WIN32" "" "DEPS;SOURCES" ${ARGN})
+  velmark_require_deps(${name} ${ARG_DEPS})
+  get_property(library_folders GLOBAL PROPERTY VELMARK_LIBRARY_FOLDERS)
+  foreach(folder IN LISTS library_folders)
+    cmake_path(IS_PREFIX folder ${dir} NORMALIZE inside)
+    if(inside)
+      file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${dir})
+      file(RELATIVE_PATH library ${PROJECT_SOURCE_DIR} ${folder})
+      message(FATAL_ERROR
+        "${name} has its entry in ${where}/, inside the folder of a library (${library}/): "
+        "a program is the top layer, so it needs a folder of its own")
+    endif()
+  endforeach()
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${dir}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  set(kind "")
+  if(ARG_WIN32)
+    set(kind WIN32)
+  endif()
+  add_executable(${name} ${kind} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # velmark_test(NAME DIR [DEPS ...] [SKIP_FILTER PATTERN] [SOURCES ...]): one

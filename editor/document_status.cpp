@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/utf8.h"
 #include "editor/editor_state.h"
 #include "fileio/file_ops.h"
 #include "platform/kernel/code_pages.h"
 #include "resources/program_title.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

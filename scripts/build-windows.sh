@@ -26,7 +26,7 @@ for target in ${VELMARK_BUILD_TARGETS:-}; do
 done
 cmake --build "$build" -j "$(nproc)" "${targets[@]}"
 
-velmark="$build/shell/velmark.exe"
+velmark="$build/entry/velmark.exe"
 cpftool="$build/tools/cpftool/cpftool.exe"
 
 # Only DLLs that every Windows has: nothing to ship beside the programs.

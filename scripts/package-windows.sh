@@ -44,7 +44,7 @@ mkdir -p "$stage/docs" "$stage/formats" "$dist/debug" "$dist/winget"
 # named in each program, so a debugger beside that file finds it.
 #-----------------------------------------------------------------------------
 
-programs=("$build/shell/velmark.exe" "$build/tools/cpftool/cpftool.exe")
+programs=("$build/entry/velmark.exe" "$build/tools/cpftool/cpftool.exe")
 for program in "${programs[@]}"; do
   [ -f "$program" ] || { echo "package-windows.sh: $program is not built" >&2; exit 1; }
   base=$(basename "$program")
@@ -124,7 +124,7 @@ chmod 755 "$stage"/*.exe
 #-----------------------------------------------------------------------------
 
 msi="$dist/$name.msi"
-"$root/scripts/make-msi.sh" "$stage" "$version" "$build/shell/velmark-resources/velmark.ico" "$msi"
+"$root/scripts/make-msi.sh" "$stage" "$version" "$build/entry/velmark-resources/velmark.ico" "$msi"
 product_code=$(msiinfo export "$msi" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r')
 maintainers=$(sed -n 's/^Copyright: [0-9-]* //p' "$root/debian/copyright" | head -n 1)
 if [ -n "$signed" ]; then sign "$msi"; fi

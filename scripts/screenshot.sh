@@ -22,7 +22,7 @@ if [ "${1:-}" != "--inside" ]; then
   exec "$root/tests/e2e/in_xvfb.sh" 1280x1024x24 env QT_QPA_PLATFORM=xcb bash "$0" --inside
 fi
 
-VELMARK="$build/shell/velmark"
+VELMARK="$build/entry/velmark"
 CPFTOOL="$build/tools/cpftool/cpftool"
 . "$root/tests/e2e/lib.sh"
 

@@ -20,7 +20,7 @@ if [ "${1:-}" != "--inside" ]; then
   mkdir -p "$root/build/valgrind"
   rm -f "$root/build/valgrind"/memcheck.*.log
   exec "$root/tests/e2e/in_xvfb.sh" 1800x1024x24 bash "$0" --inside \
-    "$root/build/shell/velmark" "$root/build/tools/cpftool/cpftool" "$root/build/valgrind"
+    "$root/build/entry/velmark" "$root/build/tools/cpftool/cpftool" "$root/build/valgrind"
 fi
 
 VELMARK=$2

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "document/utf8.h"
 #include "platform/kernel/system_code_pages.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/kernel/standard_stream.h"
 
-#include "document/utf8.h"
 #include "platform/kernel/system_console.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

@@ -19,7 +19,7 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-metainfo=$(ls "$build"/shell/dist/*.metainfo.xml)
+metainfo=$(ls "$build"/entry/dist/*.metainfo.xml)
 [ "$(wc -l <<<"$metainfo")" -eq 1 ] || fail "not one metainfo file: $metainfo"
 
 validate() {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fileio/file_ops.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::filetest {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "fileio/file_ops.h"
 #include "platform/testing.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::filetest {
 namespace {

@@ -9,7 +9,7 @@
 #include "fileio/file_ops.h"
 #include "fileio/file_stream.h"
 #include "fileio/heap.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::filetest {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/kernel/safe_write.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 #include "tests/kernel/crash_points.h"
 
 namespace velmark {

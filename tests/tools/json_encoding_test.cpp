@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cpftool_fixtures.h"
-#include "document/utf8.h"
+#include "text/utf8.h"
 #include "tools/cpftool/commands.h"
 
 namespace velmark::cpftool {

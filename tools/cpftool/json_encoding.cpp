@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "document/utf8.h"
+#include "text/utf8.h"
 
 namespace velmark::cpftool {
 namespace {

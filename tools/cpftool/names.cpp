@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/utf8.h"
 #include "platform/kernel/code_pages.h"
+#include "text/utf8.h"
 #include "tools/cpftool/value_text.h"
 
 namespace velmark::cpftool {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/utf8.h"
+#include "text/utf8.h"
 
 namespace velmark::cpftool {
 

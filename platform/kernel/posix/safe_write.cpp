@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "document/utf8.h"
 #include "platform/kernel/posix/kernel_errors.h"
 #include "platform/kernel/posix/kernel_objects.h"
 #include "platform/kernel/posix/posix_io.h"
 #include "platform/kernel/posix/share_locks.h"
+#include "text/utf8.h"
 
 namespace velmark {
 namespace {

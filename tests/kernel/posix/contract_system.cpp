@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/win32.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::contract {
 

@@ -1,24 +1,19 @@
-// The process entry on Linux, as the C runtime's is for a GUI program: it
-// follows the shell's start-up policy (--help, --version, the code page
-// setting), makes sure there is a display, creates the application,
-// registers the common controls and calls WinMain with the command line
-// after the program name.
+// The window system's start on Linux, as the C runtime's entry is for a GUI
+// program: it makes sure there is a display, creates the application in
+// the classic style and registers the common controls, then runs the
+// program.
+#include "platform/program_start.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/win32.h"
-#include "shell/command_line.h"
 
+namespace velmark::win {
 namespace {
-
-// A start without a display: told apart from a normal run's status, and
-// listed with it in the help.
-constexpr int kNoDisplayStatus = 2;
-constexpr char kNoDisplayStatusHelp[] = " or when no display can be opened";
 
 bool HasDisplay() {
     auto set = [](const char* name) {
@@ -65,13 +60,7 @@ void PassOnStartMessages() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const int status = velmark::AnswerWithoutWindow(arguments, std::cout, std::cerr,
-                                                        " or when no display can be opened");
-        status >= 0) {
-        return status;
-    }
+int RunWithWindows(int argc, char** argv, const std::function<int()>& program) {
     if (!HasDisplay()) {
         std::fputs(
             "velmark: cannot open a display; run it inside a graphical session (DISPLAY is not "
@@ -88,6 +77,7 @@ int main(int argc, char** argv) {
     // The classic look the dialogs were laid out for.
     QApplication::setStyle(QStringLiteral("Windows"));
     InitCommonControls();
-    std::string command_line = velmark::JoinCommandLine(arguments);
-    return WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWDEFAULT);
+    return program();
 }
+
+}  // namespace velmark::win

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 #include "tests/kernel/call_trace.h"
 
 namespace velmark {

@@ -1,6 +1,6 @@
 // UTF-8 as every part of the program reads it: well-formed is the shortest
 // form of a scalar value, and nothing else decodes.
-#include "document/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
-#include "test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::filetest {
 namespace {

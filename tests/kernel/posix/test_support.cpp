@@ -1,4 +1,4 @@
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 #include <fcntl.h>
 #include <grp.h>

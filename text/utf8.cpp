@@ -1,4 +1,4 @@
-#include "document/utf8.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <cstdio>

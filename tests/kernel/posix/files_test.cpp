@@ -1,4 +1,4 @@
-// The platform's file calls as the file access layer relies on them.
+// The kernel's file calls over POSIX, as the file access layer relies on them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "fileio/file_ops.h"
 #include "platform/win32.h"
-#include "tests/fileio/test_support.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark::filetest {
 namespace {
@@ -90,7 +89,7 @@ TEST(KernelFiles, FailedOpensNameTheirCause) {
 }
 
 // A pipe or a device opens for reading, as on the platform, and says what
-// it is; the file layer's own opens still take regular files only.
+// it is (the file layer refuses them: tests/fileio/file_ops_test.cpp).
 TEST(KernelFiles, KindsOfWhatOpensForReading) {
     TempFolder folder;
     WriteFixture(folder / "file.bin", Numbered(10));
@@ -109,15 +108,6 @@ TEST(KernelFiles, KindsOfWhatOpensForReading) {
         Handle file(Open(c.name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
         ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetFileType(file.get()), c.type);
-        SetLastError(ERROR_SUCCESS);
-        HANDLE layer_open = OpenFileForRead(c.name.c_str());
-        if (c.type == FILE_TYPE_DISK) {
-            EXPECT_NE(layer_open, nullptr);
-            CloseFileHandle(layer_open);
-        } else {
-            EXPECT_EQ(layer_open, nullptr);
-            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-        }
     }
     EXPECT_EQ(GetFileType(reinterpret_cast<HANDLE>(std::uintptr_t{0x7FF0})), FILE_TYPE_UNKNOWN);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
@@ -525,16 +515,6 @@ TEST(KernelFiles, DeleteAndRenameRespectOpenings) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(MoveFileExA((folder / "none/x").c_str(), b.c_str(), 0));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-}
-
-// The one text the editor and cpftool give for a system error: the system's
-// sentence, or the number where the system has none.
-TEST(KernelFiles, ASystemErrorAlwaysHasAText) {
-    const std::string known = SystemErrorText(ERROR_ACCESS_DENIED);
-    ASSERT_FALSE(known.empty());
-    EXPECT_NE(known.back(), '\n');
-    EXPECT_EQ(known.find("Error "), std::string::npos) << known;
-    EXPECT_EQ(SystemErrorText(0x2BADBEEF), "Error 732806895.");
 }
 
 }  // namespace

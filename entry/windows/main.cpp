@@ -1,4 +1,4 @@
-// The process entry on Windows, as platform/entry/main.cpp is on Linux: it
+// The program's entry on Windows, as entry/main.cpp is on Linux: it
 // follows the shell's start-up policy (--help, --version, the code page
 // setting), makes the common controls available and calls WinMain with the
 // command line after the program name. The arguments arrive in UTF-16 and
