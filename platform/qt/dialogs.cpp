@@ -236,6 +236,10 @@ void ClearModalHooks() {
     ModalHooks().clear();
 }
 
+std::size_t QueuedModalHookCount() {
+    return ModalHooks().size();
+}
+
 void RunModalHook(HWND modal) {
     if (ModalHooks().empty())
         return;
