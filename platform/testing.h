@@ -60,6 +60,10 @@ QSize DialogBaseUnitsOf(const QFont& font);
 // The font a caption (a label, a button's text) of `font` takes to show
 // `text` in `room` pixels.
 QFont CaptionFontFor(const QFont& font, const char* text, int room);
+// From now on the work area (the screen less the panels of a desktop) is
+// `area`, whatever the screen says; an empty one, or ResetLayer, gives the
+// screen's own again.
+void SetWorkArea(const QRect& area);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();

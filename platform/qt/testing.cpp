@@ -73,7 +73,12 @@ void AbandonModalLoops() {
     win::AbandonModalLoops();
 }
 
+void SetWorkArea(const QRect& area) {
+    win::WorkAreaForTests() = area;
+}
+
 void ResetLayer() {
+    win::WorkAreaForTests() = QRect();
     win::ClearModalHooks();
     win::RemoveAllHooks();
     win::EnsureLayerStarted();
