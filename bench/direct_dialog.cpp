@@ -129,9 +129,16 @@ QWidget* MakeWidget(const resources::DialogItemTemplate& item, QWidget* parent) 
     return MakeSlider(parent);
 }
 
-std::uint32_t& AsUnsigned(std::int32_t& word) {
-    return reinterpret_cast<std::uint32_t&>(word);
+// The row's controls are read as combo boxes or number boxes only.
+constexpr bool RowControlsAreChoicesOrNumbers() {
+    for (const RowBinding& binding : RowBindings) {
+        if (binding.kind != ControlKind::kChoice && binding.kind != ControlKind::kSignedNumber &&
+            binding.kind != ControlKind::kUnsignedNumber)
+            return false;
+    }
+    return true;
 }
+static_assert(RowControlsAreChoicesOrNumbers(), "a row control of a new kind needs a case here");
 
 QString LabelText(const LabelBuffer& label) {
     return QString::fromLatin1(label.data());
@@ -208,9 +215,12 @@ QWidget* DirectEditor::Control(int id) const {
 void DirectEditor::ResolveControls() {
     patterns_ = static_cast<QListWidget*>(Control(ids::kPatternList));
     commands_ = static_cast<QListWidget*>(Control(ids::kCommandList));
-    type_ = static_cast<QComboBox*>(Control(ids::kTypeCombo));
-    dpad_ = static_cast<QComboBox*>(Control(ids::kDpadCombo));
-    extra_ = static_cast<QLineEdit*>(Control(ids::kExtraValue));
+    // Every tie between a control and the document comes from the editor's
+    // own binding tables, so a field added or moved there reaches this
+    // dialog too instead of leaving it measuring a different form.
+    for (const RowBinding& binding : RowBindings) {
+        row_controls_.push_back({binding.field, binding.kind, Control(binding.control)});
+    }
     status_ = static_cast<QLineEdit*>(Control(ids::kStatusLabel));
     for (const FieldBinding& binding : ParameterBindings) {
         if (binding.control != 0)
@@ -223,23 +233,12 @@ void DirectEditor::ResolveControls() {
     for (const ConditionBinding& binding : ConditionBindings) {
         conditions_.push_back({binding.word, binding.kind, Control(binding.control)});
     }
-    const auto frequency = [](PatternFile& f, const EditorState& s) -> std::uint32_t& {
-        return AsUnsigned(CurrentConditions(f, s).frequency);
-    };
-    const auto weight = [](PatternFile& f, const EditorState& s) -> std::uint32_t& {
-        return AsUnsigned(CurrentConditions(f, s).weight);
-    };
-    const auto guard = [](PatternFile& f, const EditorState&) -> std::uint32_t& {
-        return f.guard_percent;
-    };
-    for (const auto& [id, box, field] :
-         {std::tuple{ids::kFrequencyTrackbar, ids::kFrequencyValue, +frequency},
-          std::tuple{ids::kWeightTrackbar, ids::kWeightValue, +weight},
-          std::tuple{ids::kGuardTrackbar, ids::kGuardValue, +guard}}) {
-        auto* slider = static_cast<QSlider*>(Control(id));
-        trackbars_.push_back({id, slider, static_cast<QLineEdit*>(Control(box)), field});
+    for (const TrackbarPair& pair : TrackbarPairs) {
+        auto* slider = static_cast<QSlider*>(Control(pair.trackbar));
+        trackbars_.push_back(
+            {pair.trackbar, slider, static_cast<QLineEdit*>(Control(pair.number_box)), pair.field});
         QObject::connect(slider, &QSlider::valueChanged, dialog_,
-                         [this, id = id] { OnTrackbar(id); });
+                         [this, id = pair.trackbar] { OnTrackbar(id); });
     }
 }
 
@@ -297,9 +296,12 @@ void DirectEditor::RefreshCommandLabels() {
 
 void DirectEditor::StoreCommand() {
     CommandRecord& row = CurrentRow(file_, state_);
-    row.type = static_cast<std::uint8_t>(ReadChoice(type_));
-    row.dpad = static_cast<std::uint8_t>(ReadChoice(dpad_));
-    row.extra_value = static_cast<std::uint8_t>(extra_->text().toUInt());
+    for (const RowControl& c : row_controls_) {
+        const std::int64_t value = c.kind == ControlKind::kChoice
+                                       ? ReadChoice(static_cast<QComboBox*>(c.widget))
+                                       : ReadNumber(static_cast<QLineEdit*>(c.widget));
+        WriteValue(BytesOf(row), kRowFields[c.field], 0, value);
+    }
     for (const auto& [param, edit] : params_)
         row.params[param] = static_cast<std::int16_t>(ReadNumber(edit));
     row.flags = 0;
@@ -311,9 +313,13 @@ void DirectEditor::StoreCommand() {
 
 void DirectEditor::ShowCommand() {
     const CommandRecord& row = CurrentRow(file_, state_);
-    WriteChoice(type_, row.type);
-    WriteChoice(dpad_, row.dpad);
-    WriteNumber(extra_, row.extra_value);
+    for (const RowControl& c : row_controls_) {
+        const std::int64_t value = ReadValue(BytesOf(row), kRowFields[c.field], 0);
+        if (c.kind == ControlKind::kChoice)
+            WriteChoice(static_cast<QComboBox*>(c.widget), static_cast<std::int32_t>(value));
+        else
+            WriteNumber(static_cast<QLineEdit*>(c.widget), value);
+    }
     for (const auto& [param, edit] : params_)
         WriteNumber(edit, row.params[param]);
     for (const auto& [mask, box] : flags_)

@@ -51,6 +51,12 @@ class DirectEditor {
     void MoveTrackbar(int id, int position);
 
   private:
+    // A field of the row (its index in kRowFields) and its control.
+    struct RowControl {
+        int field;
+        ControlKind kind;
+        QWidget* widget;
+    };
     struct ConditionControl {
         int word;
         ControlKind kind;
@@ -82,10 +88,8 @@ class DirectEditor {
     std::vector<std::pair<int, QWidget*>> by_id_;  // template order, resolved once
     QListWidget* patterns_ = nullptr;
     QListWidget* commands_ = nullptr;
-    QComboBox* type_ = nullptr;
-    QComboBox* dpad_ = nullptr;
-    QLineEdit* extra_ = nullptr;
     QLineEdit* status_ = nullptr;
+    std::vector<RowControl> row_controls_;
     std::vector<std::pair<int, QLineEdit*>> params_;
     std::vector<std::pair<std::uint32_t, QCheckBox*>> flags_;
     std::vector<ConditionControl> conditions_;

@@ -16,13 +16,6 @@
 namespace velmark {
 namespace {
 
-PatternFile& Doc() {
-    return TheDocument();
-}
-EditorState& State() {
-    return TheEditorState();
-}
-
 // The clipboard already holds the copy; but another editor's paste from the
 // file would take an older copy, or nothing, without a word: say so. The
 // file is replaced whole or not at all, so a failed write leaves the last
@@ -67,64 +60,64 @@ void RenamePattern(HWND dialog) {
 void CopyPattern(HWND dialog) {
     StoreConditionsFromForm(dialog);
     StoreCommandFromForm(dialog);
-    CopyPatternToClipboard(Doc(), State());
+    CopyPatternToClipboard(TheDocument(), TheEditorState());
 }
 
 void PastePattern(HWND dialog) {
-    PasteClipboardPattern(Doc(), State());
+    PasteClipboardPattern(TheDocument(), TheEditorState());
     FillCommandList(dialog);
     ShowConditionsInForm(dialog);
 }
 
 void CopyCommand(HWND dialog) {
     StoreCommandFromForm(dialog);
-    CopyRowToClipboard(Doc(), State());
+    CopyRowToClipboard(TheDocument(), TheEditorState());
 }
 
 void PasteCommand(HWND dialog) {
-    PasteClipboardRow(Doc(), State());
+    PasteClipboardRow(TheDocument(), TheEditorState());
     FillCommandList(dialog);
 }
 
 void CopyCommandToFile(HWND dialog) {
     CopyCommand(dialog);
-    WriteExchangeFile(dialog, State().CommandClipboard, kCommandExchangeFile,
+    WriteExchangeFile(dialog, TheEditorState().CommandClipboard, kCommandExchangeFile,
                       "The row could not be written to its exchange file.");
 }
 
 void PasteCommandFromFile(HWND dialog) {
-    ReadExchangeFile(State().CommandClipboard, kCommandExchangeFile);
-    PasteClipboardRow(Doc(), State());
+    ReadExchangeFile(TheEditorState().CommandClipboard, kCommandExchangeFile);
+    PasteClipboardRow(TheDocument(), TheEditorState());
     ShowCommandInForm(dialog);
     RelabelCurrentCommand(dialog);
 }
 
 void CopyPatternToFile(HWND dialog) {
     CopyPattern(dialog);
-    WriteExchangeFile(dialog, State().PatternClipboard, kPatternExchangeFile,
+    WriteExchangeFile(dialog, TheEditorState().PatternClipboard, kPatternExchangeFile,
                       "The pattern could not be written to its exchange file.");
 }
 
 void PastePatternFromFile(HWND dialog) {
-    ReadExchangeFile(State().PatternClipboard, kPatternExchangeFile);
+    ReadExchangeFile(TheEditorState().PatternClipboard, kPatternExchangeFile);
     PastePattern(dialog);
 }
 
 void InsertCommand(HWND dialog) {
-    InsertClipboardRow(Doc(), State());
+    InsertClipboardRow(TheDocument(), TheEditorState());
     ShowCommandInForm(dialog);
     RefreshCommandLabels(dialog);
 }
 
 void InsertPattern(HWND dialog) {
-    InsertClipboardPattern(Doc(), State());
+    InsertClipboardPattern(TheDocument(), TheEditorState());
     FillPatternList(dialog);
     FillCommandList(dialog);
     ShowConditionsInForm(dialog);
 }
 
 void DeleteCommand(HWND dialog) {
-    DeleteCurrentRow(Doc(), State());
+    DeleteCurrentRow(TheDocument(), TheEditorState());
     ShowCommandInForm(dialog);
     RefreshCommandLabels(dialog);
 }
@@ -144,7 +137,7 @@ std::string ShownName(const PatternName& name) {
 }  // namespace
 
 INT_PTR NameDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-    PatternName& name = Doc().names[State().current_pattern];
+    PatternName& name = TheDocument().names[TheEditorState().current_pattern];
     if (message == WM_INITDIALOG) {
         SetDlgItemTextA(dialog, ids::kNameEdit, ShownName(name).c_str());
         return TRUE;

@@ -57,6 +57,23 @@ constexpr auto kCommands = std::to_array<CommandEntry>({
     {kRedoCommand, RedoNextChange, false},
 });
 
+// OnCommand runs the first entry whose id matches: an entry without a routine
+// or an id met twice would turn a command into a crash or a silent no-op.
+consteval bool EveryCommandRunsAndIsNamedOnce() {
+    for (std::size_t i = 0; i < kCommands.size(); ++i) {
+        if (kCommands[i].id == 0 || kCommands[i].run == nullptr) {
+            return false;
+        }
+        for (std::size_t j = i + 1; j < kCommands.size(); ++j) {
+            if (kCommands[j].id == kCommands[i].id) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(EveryCommandRunsAndIsNamedOnce());
+
 const CommandEntry* FindCommand(int id) {
     for (const CommandEntry& command : kCommands) {
         if (command.id == id) {

@@ -117,17 +117,18 @@ bool ConfirmReplacingChangedFile(HWND dialog, const char* path) {
     return MessageBoxUtf8(dialog, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-bool IsFile(const char* path) {
+// Anything but a folder: a pipe or a device counts, as a save left it too.
+bool ExistsAndIsNotFolder(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void ReportSaveFailure(HWND dialog, const char* path, const FileFailure& failure) {
-    ReportFileFailure(dialog, "The pattern file could not be saved.", path, failure,
-                      failure.changed_in_place
-                          ? "The file was being written in place and may now be "
-                            "incomplete: save it again."
-                      : IsFile(path) ? "A file already at this path has been left as it was."
+    ReportFileFailure(
+        dialog, "The pattern file could not be saved.", path, failure,
+        failure.changed_in_place     ? "The file was being written in place and may now be "
+                                       "incomplete: save it again."
+        : ExistsAndIsNotFolder(path) ? "A file already at this path has been left as it was."
                                      : "No file has been written.");
 }
 

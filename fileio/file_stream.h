@@ -5,6 +5,10 @@
 // A stream is a heap object made by OpenStreamForRead or OpenStreamForWrite
 // and released, with everything it holds, by CloseStream. Sizes, counts and
 // positions are unsigned 32-bit.
+//
+// The program itself opens only direct, synchronous streams (fileio/whole_file);
+// the memory, mapped, buffered and asynchronous modes are reached by no path
+// of the program, only by the tests that keep them working.
 #pragma once
 
 #include <cstdint>

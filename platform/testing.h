@@ -4,6 +4,7 @@
 // shell never do.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,12 @@ HWND HandleOf(const QWidget* widget);
 // a message box or a file dialog), after its window is shown; `modal` is
 // that window. Actions queue up: each loop takes the next one.
 void RunInNextModalLoop(std::function<void(HWND modal)> action);
+// The actions queued above that no loop has taken yet. A test checks there
+// are none when its dialogs are done: an action left over would run in a
+// later loop (another test's, or the wrong kind of window), on objects that
+// may be gone by then. ForgetModalActions drops them.
+std::size_t ModalActionsWaiting();
+void ForgetModalActions();
 // Where a trackbar's thumb stands, in its widget's coordinates, as the
 // trackbar itself hit-tests a press; empty for another window.
 QRect TrackbarThumb(HWND trackbar);
@@ -53,6 +60,10 @@ QSize DialogBaseUnitsOf(const QFont& font);
 // The font a caption (a label, a button's text) of `font` takes to show
 // `text` in `room` pixels.
 QFont CaptionFontFor(const QFont& font, const char* text, int room);
+// From now on the work area (the screen less the panels of a desktop) is
+// `area`, whatever the screen says; an empty one, or ResetLayer, gives the
+// screen's own again.
+void SetWorkArea(const QRect& area);
 // Forgets queued actions and makes the trackbar class unknown again, as
 // before InitCommonControls, and the folder of the last file dialog.
 void ResetLayer();

@@ -94,7 +94,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 void RegisterButtonClass() {
-    AddClass(WindowClass{"button", 0, ButtonProc, nullptr, nullptr, nullptr, nullptr, MakeButton});
+    AddClass(WindowClass{.name = "button", .proc = ButtonProc, .factory = MakeButton});
 }
 
 }  // namespace velmark::win

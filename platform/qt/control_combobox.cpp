@@ -195,8 +195,7 @@ QWidget* MakeComboBox(Window& w, QWidget* parent) {
 }  // namespace
 
 void RegisterComboBoxClass() {
-    AddClass(
-        WindowClass{"combobox", 0, ComboBoxProc, nullptr, nullptr, nullptr, nullptr, MakeComboBox});
+    AddClass(WindowClass{.name = "combobox", .proc = ComboBoxProc, .factory = MakeComboBox});
 }
 
 }  // namespace velmark::win

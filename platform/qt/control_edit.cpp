@@ -178,7 +178,7 @@ QString EditShownText(HWND hwnd) {
 }
 
 void RegisterEditClass() {
-    AddClass(WindowClass{"edit", 0, EditProc, nullptr, nullptr, nullptr, nullptr, MakeEdit});
+    AddClass(WindowClass{.name = "edit", .proc = EditProc, .factory = MakeEdit});
 }
 
 }  // namespace velmark::win

@@ -196,8 +196,7 @@ QWidget* MakeListBox(Window& w, QWidget* parent) {
 }  // namespace
 
 void RegisterListBoxClass() {
-    AddClass(
-        WindowClass{"listbox", 0, ListBoxProc, nullptr, nullptr, nullptr, nullptr, MakeListBox});
+    AddClass(WindowClass{.name = "listbox", .proc = ListBoxProc, .factory = MakeListBox});
 }
 
 }  // namespace velmark::win

@@ -43,7 +43,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 }  // namespace
 
 void RegisterStaticClass() {
-    AddClass(WindowClass{"static", 0, StaticProc, nullptr, nullptr, nullptr, nullptr, MakeStatic});
+    AddClass(WindowClass{.name = "static", .proc = StaticProc, .factory = MakeStatic});
 }
 
 }  // namespace velmark::win

@@ -244,8 +244,7 @@ QRect TrackbarThumbRect(HWND hwnd) {
 }
 
 void RegisterTrackbarClass() {
-    AddClass(WindowClass{TRACKBAR_CLASSA, 0, TrackbarProc, nullptr, nullptr, nullptr, nullptr,
-                         MakeTrackbar});
+    AddClass(WindowClass{.name = TRACKBAR_CLASSA, .proc = TrackbarProc, .factory = MakeTrackbar});
 }
 
 }  // namespace velmark::win

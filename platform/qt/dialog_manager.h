@@ -2,6 +2,7 @@
 // and the keys a dialog handles for its controls.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/qt/layer_internals.h"
@@ -25,5 +26,6 @@ INT_PTR RunModalDialogWindow(HWND dialog, HWND owner);
 // An action to run once inside the next modal loop that starts.
 void QueueModalHook(std::function<void(HWND)> hook);
 void ClearModalHooks();
+std::size_t QueuedModalHookCount();
 
 }  // namespace velmark::win

@@ -236,6 +236,10 @@ void ClearModalHooks() {
     ModalHooks().clear();
 }
 
+std::size_t QueuedModalHookCount() {
+    return ModalHooks().size();
+}
+
 void RunModalHook(HWND modal) {
     if (ModalHooks().empty())
         return;
@@ -333,8 +337,7 @@ LRESULT CALLBACK DialogWindowProc(HWND dialog, UINT message, WPARAM wparam, LPAR
 // A dialog's own widget is a plain window: the dialog manager's keys reach it
 // through the queue like any other input.
 void RegisterDialogClass() {
-    AddClass(WindowClass{kDialogClass, 0, DialogWindowProc, nullptr, nullptr, nullptr, nullptr,
-                         nullptr});
+    AddClass(WindowClass{.name = kDialogClass, .proc = DialogWindowProc});
 }
 
 }  // namespace velmark::win

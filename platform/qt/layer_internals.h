@@ -155,6 +155,9 @@ std::optional<QMargins> DialogFrameMargins();
 QMargins FrameMarginsOf(const QWidget* window);
 // The part of the screen windows may use: the screen less the panels.
 QRect WorkArea();
+// Empty: the screen's own work area. Tests set another, as a desktop with
+// panels would give, where the test platform has none.
+QRect& WorkAreaForTests();
 
 //-----------------------------------------------------------------------------
 // [SECTION] Window classes

@@ -41,6 +41,14 @@ void RunInNextModalLoop(std::function<void(HWND modal)> action) {
     win::QueueModalHook(std::move(action));
 }
 
+std::size_t ModalActionsWaiting() {
+    return win::QueuedModalHookCount();
+}
+
+void ForgetModalActions() {
+    win::ClearModalHooks();
+}
+
 QFileDialog* FileDialogOf(HWND modal) {
     return qobject_cast<QFileDialog*>(WidgetOf(modal));
 }
@@ -65,7 +73,12 @@ void AbandonModalLoops() {
     win::AbandonModalLoops();
 }
 
+void SetWorkArea(const QRect& area) {
+    win::WorkAreaForTests() = area;
+}
+
 void ResetLayer() {
+    win::WorkAreaForTests() = QRect();
     win::ClearModalHooks();
     win::RemoveAllHooks();
     win::EnsureLayerStarted();

@@ -23,8 +23,15 @@ RECT ToRect(const QRect& r) {
 // window manager reserves room for (_NET_WORKAREA) is not part of it, so a
 // window centred on the desktop is never partly under a panel.
 QRect velmark::win::WorkArea() {
+    if (!WorkAreaForTests().isEmpty())
+        return WorkAreaForTests();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+}
+
+QRect& velmark::win::WorkAreaForTests() {
+    static QRect area;
+    return area;
 }
 
 BOOL WINAPI GetWindowRect(HWND hwnd, RECT* rect) {

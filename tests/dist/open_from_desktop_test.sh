@@ -18,10 +18,7 @@ export PATH=$prefix/bin:$PATH
 mkdir -p "$XDG_CONFIG_HOME" "$prefix/my patterns"
 
 file="$prefix/my patterns/boss.cpf"
-new_pattern_file "$file"
-poke "$file" 0 '\x21'
-poke "$file" "$(name_offset 5)" 'Five'
-poke "$file" "$(row_offset 5 2)" '\x07'
+new_fixture_file "$file" 33
 cp "$file" "$prefix/boss.orig"
 
 gio open "$file"

@@ -283,6 +283,16 @@ new_pattern_file() {
   head -c "$PATTERN_FILE_SIZE" /dev/zero >"$1"
 }
 
+# new_fixture_file FILE GUARD: the scripts' common file, guard GUARD percent
+# and pattern 5 named "Five" whose row 2 is an "A" (command 7); everything
+# else zero.
+new_fixture_file() {
+  new_pattern_file "$1"
+  poke "$1" 0 "$(printf '\\x%02x' "$2")"
+  poke "$1" "$(name_offset 5)" 'Five'
+  poke "$1" "$(row_offset 5 2)" '\x07'
+}
+
 # expect_diff A B EXPECTED: the field differences cpftool reports must be
 # exactly the expected lines; cpftool must have compared the files (status 0
 # equal, 1 different), never given up (2).

@@ -13,10 +13,7 @@ CPFTOOL=$2
 
 enter_work_folder editor
 
-new_pattern_file in.cpf
-poke in.cpf 0 '\x21'
-poke in.cpf "$(name_offset 5)" 'Five'
-poke in.cpf "$(row_offset 5 2)" '\x07'
+new_fixture_file in.cpf 33
 new_pattern_file long.cpf
 printf 'x' >>long.cpf
 mkfifo pipe.cpf

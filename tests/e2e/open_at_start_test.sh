@@ -13,10 +13,7 @@ CPFTOOL=$2
 enter_work_folder editor
 mkdir "my patterns"
 
-new_pattern_file "my patterns/start.cpf"
-poke "my patterns/start.cpf" 0 '\x21'
-poke "my patterns/start.cpf" "$(name_offset 5)" 'Five'
-poke "my patterns/start.cpf" "$(row_offset 5 2)" '\x07'
+new_fixture_file "my patterns/start.cpf" 33
 cp "my patterns/start.cpf" start.orig
 new_pattern_file empty.orig
 new_pattern_file long.cpf

@@ -11,11 +11,7 @@ CPFTOOL=$2
 
 enter_work_folder editor
 
-# The fixture: guard 50, pattern 5 named "Five" whose row 2 is an "A".
-new_pattern_file in.cpf
-poke in.cpf 0 '\x32'
-poke in.cpf "$(name_offset 5)" 'Five'
-poke in.cpf "$(row_offset 5 2)" '\x07'
+new_fixture_file in.cpf 50
 
 "$VELMARK" &
 editor=$!

@@ -147,5 +147,77 @@ TEST_F(EditHistoryTest, TheOldestStepsGoWhenTheBoundIsReachedAndTheNewestStays) 
     EXPECT_EQ(tiny.UndoCount(), 1u);  // a step larger than the bound still stays
 }
 
+// The images are compared a block at a time, the blocks counted from the
+// start for the first difference and from the end for the last: a change
+// to one byte at or beside any block edge, either way, is one step that
+// undoes and redoes to the byte.
+TEST_F(EditHistoryTest, AOneByteChangeBesideAnyBlockEdgeIsFoundAndUndone) {
+    const std::size_t size = kPatternFileSize;
+    std::vector<std::size_t> offsets{0, 1, size - 2, size - 1};
+    // Every edge of a block of up to 4 KiB, in the first and last 8 KiB.
+    for (std::size_t edge = 64; edge <= 8192; edge += 64) {
+        for (const std::size_t at : {edge - 1, edge, size - edge - 1, size - edge}) {
+            offsets.push_back(at);
+        }
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(file_.get());
+    for (const std::size_t offset : offsets) {
+        SCOPED_TRACE(::testing::Message() << "byte " << offset);
+        EditHistory history;
+        history.Reset(*file_);
+        const auto before = Image(*file_);
+        bytes[offset] ^= 0xA5;
+        const auto after = Image(*file_);
+        ASSERT_TRUE(history.Record(*file_, {0, 0}));
+        ASSERT_TRUE(history.Undo(*file_).has_value());
+        EXPECT_EQ(Image(*file_), before);
+        ASSERT_TRUE(history.Redo(*file_).has_value());
+        EXPECT_EQ(Image(*file_), after);
+        bytes[offset] ^= 0xA5;
+    }
+}
+
+// A trackbar dragged far is one step that the bound counts once, as the
+// same change made at once: an earlier step that fits beside it stays. The
+// series stops at another row or pattern, as the form then shows another.
+TEST_F(EditHistoryTest, AJoinedSeriesCountsOnceAgainstTheBoundAndStaysAtItsPlace) {
+    file_->guard_percent = 0;
+    const auto start = std::make_unique<PatternFile>(*file_);
+    EditHistory at_once;
+    at_once.Reset(*start);
+    file_->patterns[1].conditions.weight += 1;
+    ASSERT_TRUE(at_once.Record(*file_, {1, 0}));
+    const std::size_t earlier = at_once.ByteCount();
+    file_->guard_percent = 100;
+    ASSERT_TRUE(at_once.Record(*file_, {2, 3}, 1116));
+    const std::size_t both = at_once.ByteCount();
+
+    EditHistory dragged(both);
+    dragged.Reset(*start);
+    file_->guard_percent = 0;
+    ASSERT_TRUE(dragged.Record(*file_, {1, 0}));
+    ASSERT_EQ(dragged.ByteCount(), earlier);
+    for (std::uint32_t position = 1; position <= 100; ++position) {
+        file_->guard_percent = position;
+        dragged.Record(*file_, {2, 3}, 1116);
+    }
+    EXPECT_EQ(dragged.ByteCount(), both);
+    EXPECT_EQ(dragged.UndoCount(), 2u);
+
+    // The same series at another row, then another pattern: a step each.
+    EditHistory moved;
+    moved.Reset(*file_);
+    const EditPlace places[] = {{2, 3}, {2, 4}, {5, 4}};
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        file_->patterns[2].conditions.weight = static_cast<std::int32_t>(i + 1);
+        moved.Record(*file_, places[i], 1111);
+    }
+    EXPECT_EQ(moved.UndoCount(), std::size(places));
+    const auto place = moved.Undo(*file_);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->pattern, 5);
+    EXPECT_EQ(file_->patterns[2].conditions.weight, 2);
+}
+
 }  // namespace
 }  // namespace velmark::test

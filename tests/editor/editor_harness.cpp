@@ -66,6 +66,10 @@ INT_PTR RunEditor(const std::function<void(HWND dialog)>& steps, bool close) {
         if (!close) {
             return;
         }
+        // An answer prepared for a box that never came would answer the
+        // exit question below instead, or a later test's dialog.
+        EXPECT_EQ(testing::ModalActionsWaiting(), 0u) << "answers left for dialogs that never came";
+        testing::ForgetModalActions();
         MessageBoxSeen question;
         AnswerNextMessageBox(IDYES, &question);
         ClickButton(dialog, ids::kClose);

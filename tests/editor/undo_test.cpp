@@ -512,6 +512,9 @@ TEST_F(UndoTest, SavingOverAFileChangedOnDiskAsksFirst) {
         TheEditorState() = EditorState{};
         const std::string path = Path("shared.cpf");
         WriteFixture(path, 0);
+        // Outlives the editor's run: an answer queued for a question that
+        // did not come still points here.
+        MessageBoxSeen asked;
         RunEditor([&](HWND dialog) {
             Load(dialog, path);
             TypeInto(dialog, ids::kParam0, "-5");
@@ -520,11 +523,12 @@ TEST_F(UndoTest, SavingOverAFileChangedOnDiskAsksFirst) {
             if (other.change) {
                 other.change(path);
                 const auto theirs = ReadBytes(path);
-                MessageBoxSeen asked;
                 // Ctrl+S saves to the file without a dialog, but asks first.
                 AnswerNextMessageBox(IDNO, &asked);
                 PressShortcut(dialog, ids::kParam0, Qt::Key_S, Qt::ControlModifier);
-                EXPECT_TRUE(asked.shown);
+                // Without the question the answers below would go to the
+                // wrong dialogs: this row ends here, the next ones still run.
+                ASSERT_TRUE(asked.shown);
                 EXPECT_NE(asked.text.find(path), std::string::npos) << asked.text;
                 EXPECT_EQ(asked.default_button, IDNO);
                 EXPECT_EQ(ReadBytes(path), theirs);
