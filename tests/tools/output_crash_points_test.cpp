@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +35,11 @@ int ExecCpftool(std::vector<std::string> args) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         return 126;
     }
+    // The leak check of a sanitized build cannot run in a traced process
+    // (it ends it with status 134): a cpftool built so is told not to try.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(options ? options : "") + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
     ::execv(CPFTOOL_BINARY, argv.data());
     return 127;
 }
