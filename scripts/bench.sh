@@ -33,7 +33,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMARK_BENCH
 cmake --build "$build" -j "$(nproc)" --target velmark file_bench cpftool_bench ui_bench direct_dialog startup_probe
 
 echo "== build of velmark.exe and its floor in $windows_build"
-VELMARK_WINDOWS_BUILD_DIR="$windows_build" VELMARK_BUILD_TARGETS="velmark cpftool direct_dialog" \
+VELMARK_WINDOWS_BUILD_DIR="$windows_build" VELMARK_BUILD_TARGETS="velmark cpftool direct_dialog format_descriptions" \
   "$root/scripts/build-windows.sh" -DVELMARK_BENCH=ON -DVELMARK_BUILD_TESTS=OFF >/dev/null
 
 results="$build/results"

@@ -4,8 +4,10 @@
 // lists, every choice box, the trackbars' ranges), with nothing of the
 // editor between: no history, no recovery, no fitting of captions, no
 // screen-reader names. Escape ends it.
-#include <commctrl.h>
+// <windows.h> first: the controls' header builds on its types.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdint>
 #include <vector>
