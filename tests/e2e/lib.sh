@@ -211,9 +211,12 @@ replace_text() {
 # until it succeeds: the effect of the choice (a saved file in place), which
 # the editor brings about only after the dialog is gone. The dialog lists
 # its folder after it is mapped, and on a loaded machine keys typed before
-# it settles can go astray: when the dialog is still open after half the
-# wait, the path is typed once more. Fails when the dialog cannot be given
-# the keyboard, closes before the path was typed, or the effect never comes.
+# it settles can go astray: when the dialog is still open after the whole
+# wait, the path is typed once more. (Retyping sooner would race a dialog
+# that was only slow to take the first typing: closing just before the
+# retyped keys arrive, it would let them land in the editor.) Fails when
+# the dialog cannot be given the keyboard, closes before the path was
+# typed, or the effect never comes.
 choose_file() {
   local pid=$1 title=$2 path=$3 dialog attempt taken=""
   shift 3
@@ -227,7 +230,7 @@ choose_file() {
     sleep "${SETTLE_SECONDS:-0.5}"
     replace_text "$path"
     keys Return
-    gone_within "$dialog" $((WAIT_SECONDS / 2)) && { taken=1; break; }
+    gone_within "$dialog" "$WAIT_SECONDS" && { taken=1; break; }
     echo "file dialog $dialog still open after typing $path (attempt $attempt)" >&2
   done
   [ -n "$taken" ] || fail "file dialog \"$title\" did not take $path"
