@@ -51,13 +51,13 @@ cmp -s .gitattributes attributes.before || fail "the second run changed .gitattr
 [ "$(grep -c 'already' second.txt)" -eq 5 ] || fail "the second run does not say all is set: $(cat second.txt)"
 ! grep -q '^set \|^added ' second.txt || fail "the second run claims to have set something"
 
-# git diff shows the changed row by its address.
+# git diff shows the row that came into use by its address.
 new_pattern_file boss.cpf
 git add .gitattributes boss.cpf
 git commit -qm base
 poke boss.cpf $(($(row_offset 12 3) + 6)) '\x07'  # params[2] = 7
 changed=$(git diff boss.cpf | grep '^[-+]p' || true)
-[ "$changed" = $'-p012 r03\n+p012 r03 params=0,0,7' ] || fail "git diff shows: $changed"
+[ "$changed" = '+p012 r03 params=0,0,7' ] || fail "git diff shows: $changed"
 
 # For the user: the attributes go to git's own file under XDG_CONFIG_HOME.
 cd "$work"

@@ -1,5 +1,6 @@
 #include "tools/cpftool/show.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -102,26 +103,36 @@ std::string ShowText(const PatternFile& file, int code_page) {
     line = "file";
     AppendFields(line, FileFields(), FileBytes(file));
     text += line + '\n';
+    // A place whose bytes are all zero has no line: a row, a block of
+    // conditions or a name that comes into use is a line added where it goes.
+    const auto append_unless_empty = [&](std::size_t address_size) {
+        if (line.size() > address_size)
+            text += line + '\n';
+    };
     for (int p = 0; p < kPatternCount; ++p) {
         const std::string pattern = Address(p);
-        text += pattern + " name ";
         const PatternName& name = file.names[p];
-        AppendQuotedText(text, NameText(name, code_page));
-        if (!NameTextIsEnough(name, code_page)) {
-            text += " bytes=";
-            AppendHex(text, std::as_bytes(std::span(name.text)));
+        if (!std::ranges::all_of(name.text, [](char c) { return c == 0; })) {
+            text += pattern + " name ";
+            AppendQuotedText(text, NameText(name, code_page));
+            if (!NameTextIsEnough(name, code_page)) {
+                text += " bytes=";
+                AppendHex(text, std::as_bytes(std::span(name.text)));
+            }
+            text += '\n';
         }
-        text += '\n';
         for (int r = 0; r < kRowCount; ++r) {
             char row[8];
             std::snprintf(row, sizeof row, " r%02d", r);
             line = pattern + row;
+            const std::size_t address_size = line.size();
             AppendFields(line, RowFields(), RowBytes(file, p, r));
-            text += line + '\n';
+            append_unless_empty(address_size);
         }
         line = pattern + " cond";
+        const std::size_t address_size = line.size();
         AppendFields(line, ConditionFields(), ConditionBytes(file, p));
-        text += line + '\n';
+        append_unless_empty(address_size);
     }
     return text;
 }

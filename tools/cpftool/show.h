@@ -10,7 +10,8 @@
 //   p003 cond range_max=120 my_status=Grnd weight=50
 //
 // A field whose stored bytes are all zero is left out, and so are the
-// trailing zeros of params; every other value is written as `cpftool set`
+// trailing zeros of params and the lines of rows, conditions and names
+// whose bytes are all zero (the "file" line is always there); every other value is written as `cpftool set`
 // takes it (a choice by name, by code outside its table; flags by name),
 // quoted where it holds a blank. Reserved areas that are not zero appear as
 // reserved.OFFSET=hex, so that no stored byte changes unseen.
