@@ -82,8 +82,21 @@ void NoteLoadedOrSaved(const PatternFile& file, const char* path, const FileOnDi
     Saved() = DocumentOrigin{path, Copy(file), file_on_disk};
 }
 
-DocumentOrigin TakeOrigin() {
-    return std::exchange(Saved(), DocumentOrigin{});
+namespace {
+
+void LeaveOutBytesIfShown(DocumentOrigin& origin, bool was_shown) {
+    if (was_shown) {
+        origin.saved_image = std::vector<std::byte>();
+        origin.saved_image_was_shown = true;
+    }
+}
+
+}  // namespace
+
+DocumentOrigin TakeOrigin(bool was_shown) {
+    DocumentOrigin taken = std::exchange(Saved(), DocumentOrigin{});
+    LeaveOutBytesIfShown(taken, was_shown);
+    return taken;
 }
 
 void NoteDocumentFile(const char* path) {
@@ -92,8 +105,13 @@ void NoteDocumentFile(const char* path) {
     TheEditorState().current_file_name = path;
 }
 
-void SwapOrigin(DocumentOrigin& other) {
+void SwapOrigin(DocumentOrigin& other, const PatternFile& shown, bool was_shown) {
     std::swap(Saved(), other);
+    LeaveOutBytesIfShown(other, was_shown);
+    if (Saved().saved_image_was_shown) {
+        Saved().saved_image = Copy(shown);
+        Saved().saved_image_was_shown = false;
+    }
     TheEditorState().current_file_name = Saved().path;
 }
 

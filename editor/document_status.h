@@ -37,20 +37,32 @@ struct DocumentOrigin {
     std::string path;
     std::vector<std::byte> saved_image;
     FileOnDisk file;
+    // Kept by an undo step without its saved bytes, because they were the
+    // image shown when it was handed over: the same image is shown again
+    // when it comes back, and gives them back then. (Most loads replace a
+    // document with no unsaved changes; this way their step holds the old
+    // file's bytes once, not twice.)
+    bool saved_image_was_shown = false;
 
     std::size_t ByteCount() const {
         return sizeof(DocumentOrigin) + path.size() + saved_image.size();
     }
 };
 // Hands over the document's origin, leaving none: a load that is a step
-// keeps the one it replaces, and notes its own at once.
-DocumentOrigin TakeOrigin();
+// keeps the one it replaces, and notes its own at once. `was_shown` says
+// that its saved bytes are the image the step goes back to (the document
+// had no unsaved changes before the load), which the origin then leaves out.
+DocumentOrigin TakeOrigin(bool was_shown);
 // The document belongs to `path` now, though its bytes did not come from
 // there (recovered work): nothing is known of the file on disk, and the
 // bytes that count as saved stay as they were.
 void NoteDocumentFile(const char* path);
-// Exchanges the document's origin with `other`; current_file_name follows.
-void SwapOrigin(DocumentOrigin& other);
+// Exchanges the document's origin with `other`, kept by an undo step, as the
+// step is undone or redone; current_file_name follows. `shown` is the image
+// after the step moved (an origin that left its bytes out takes them from
+// there); `was_shown` says the document had no unsaved changes before it
+// moved, so the origin handed over leaves its bytes out.
+void SwapOrigin(DocumentOrigin& other, const PatternFile& shown, bool was_shown);
 
 // True when the document differs from the bytes last loaded or saved.
 bool HasUnsavedChanges(const PatternFile& file);

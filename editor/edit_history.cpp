@@ -64,7 +64,7 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series,
         if (last.series == series && last.place.pattern == place.pattern &&
             last.place.row == place.row) {
             // Taken back here and made again below, together with this change.
-            std::copy(last.before.begin(), last.before.end(), seen_.begin() + last.offset);
+            std::copy(last.other.begin(), last.other.end(), seen_.begin() + last.offset);
             bytes_ -= SizeOf(last);
             steps_.pop_back();
             --done_;
@@ -78,12 +78,11 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series,
     Step step{static_cast<std::uint32_t>(begin),
               std::vector<std::byte>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
                                      seen_.begin() + static_cast<std::ptrdiff_t>(end)),
-              std::vector<std::byte>(image.begin() + static_cast<std::ptrdiff_t>(begin),
-                                     image.begin() + static_cast<std::ptrdiff_t>(end)),
               place,
               series,
               std::move(context)};
-    std::copy(step.after.begin(), step.after.end(),
+    std::copy(image.begin() + static_cast<std::ptrdiff_t>(begin),
+              image.begin() + static_cast<std::ptrdiff_t>(end),
               seen_.begin() + static_cast<std::ptrdiff_t>(begin));
     step.size = Measure(step);
     DropRedoSteps();
@@ -107,7 +106,7 @@ std::optional<EditPlace> EditHistory::Undo(PatternFile& file, StepContext** cont
     Step& step = steps_[--done_];
     // Once undone, a step is never joined again, even when it is redone.
     step.series = 0;
-    Apply(file, step.offset, step.before);
+    Exchange(file, step);
     if (context != nullptr) {
         *context = &step.context;
     }
@@ -119,7 +118,7 @@ std::optional<EditPlace> EditHistory::Redo(PatternFile& file, StepContext** cont
         return std::nullopt;
     }
     Step& step = steps_[done_++];
-    Apply(file, step.offset, step.after);
+    Exchange(file, step);
     if (context != nullptr) {
         *context = &step.context;
     }
@@ -127,13 +126,12 @@ std::optional<EditPlace> EditHistory::Redo(PatternFile& file, StepContext** cont
 }
 
 std::size_t EditHistory::Measure(const Step& step) {
-    return sizeof(Step) + step.before.size() + step.after.size() +
+    return sizeof(Step) + step.other.size() +
            (step.context.empty() ? 0 : step.context.ByteCount());
 }
 
-void EditHistory::Apply(PatternFile& file, std::uint32_t offset,
-                        const std::vector<std::byte>& bytes) {
-    std::copy(bytes.begin(), bytes.end(), seen_.begin() + offset);
+void EditHistory::Exchange(PatternFile& file, Step& step) {
+    std::swap_ranges(step.other.begin(), step.other.end(), seen_.begin() + step.offset);
     // The document takes the whole image the history now sees: a change
     // left out of it (Record not called) cannot leave a mixed image.
     ReplaceFromBytes(file, seen_.data(), seen_.size());

@@ -29,10 +29,10 @@ struct EditPlace {
 class EditHistory {
   public:
     // What the steps may hold together, their bookkeeping included. A step
-    // holds the changed stretch of the image twice (before and after): a
-    // stored row takes about 200 bytes, a loaded file at most 387 KB, so
-    // this keeps at least 170 loads or whole-image changes and hundreds of
-    // thousands of field edits. The oldest steps go first; the newest one
+    // holds the changed stretch of the image once (the side the image is
+    // not on): a stored row takes about 150 bytes, a loaded file at most
+    // 194 KB beside the origin it replaced (another 194 KB), so this keeps at
+    // least 170 loads and hundreds of thousands of field edits. The oldest steps go first; the newest one
     // always stays.
     static constexpr std::size_t kByteBound = std::size_t{64} << 20;
 
@@ -69,8 +69,11 @@ class EditHistory {
   private:
     struct Step {
         std::uint32_t offset;
-        std::vector<std::byte> before;
-        std::vector<std::byte> after;
+        // The changed stretch as it is on the other side of the step: the
+        // bytes before it while it is done, after it while it is undone.
+        // Undo and redo exchange them with the image, so a step holds the
+        // stretch once.
+        std::vector<std::byte> other;
         EditPlace place;
         int series;
         StepContext context;
@@ -81,7 +84,7 @@ class EditHistory {
 
     static std::size_t Measure(const Step& step);
     static std::size_t SizeOf(const Step& step) { return step.size; }
-    void Apply(PatternFile& file, std::uint32_t offset, const std::vector<std::byte>& bytes);
+    void Exchange(PatternFile& file, Step& step);
     void DropRedoSteps();
     void KeepWithinBound();
 

@@ -280,6 +280,7 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
     const FormTouches touched = TouchedParts();
     const bool history_begins =
         TheEditHistory().UndoCount() == 0 && !touched.command && !touched.conditions;
+    const bool was_saved = !HasUnsavedChanges(TheDocument());
     const FileResult result = ReadPatternFile(path);
     if (!result.ok) {
         ReportLoadFailure(dialog, path, result.failure);
@@ -287,7 +288,7 @@ void LoadDocumentFrom(HWND dialog, const char* path) {
     }
     if (!history_begins) {
         // The file the load replaces, for undo to bring back with its bytes.
-        PendingStepContext().origin = TakeOrigin();
+        PendingStepContext().origin = TakeOrigin(was_saved);
     }
     NoteLoadedOrSaved(TheDocument(), path, file_on_disk);
     TheEditorState().current_file_name = path;

@@ -106,10 +106,11 @@ void StoreWaitingValues(HWND dialog) {
 
 void UndoLastChange(HWND dialog) {
     StoreBeforeMoving(dialog);
+    const bool was_saved = !HasUnsavedChanges(TheDocument());
     StepContext* context = nullptr;
     if (const std::optional<EditPlace> place = TheEditHistory().Undo(TheDocument(), &context)) {
         if (context->origin) {
-            SwapOrigin(*context->origin);
+            SwapOrigin(*context->origin, TheDocument(), was_saved);
         }
         ShowPlace(dialog, *place);
         if (context->typed) {
@@ -121,10 +122,11 @@ void UndoLastChange(HWND dialog) {
 
 void RedoNextChange(HWND dialog) {
     StoreBeforeMoving(dialog);
+    const bool was_saved = !HasUnsavedChanges(TheDocument());
     StepContext* context = nullptr;
     if (const std::optional<EditPlace> place = TheEditHistory().Redo(TheDocument(), &context)) {
         if (context->origin) {
-            SwapOrigin(*context->origin);
+            SwapOrigin(*context->origin, TheDocument(), was_saved);
         }
         ShowPlace(dialog, *place);
     }

@@ -125,13 +125,14 @@ TEST_F(EditHistoryTest, ASeriesOfChangesAtOnePlaceIsOneStep) {
 }
 
 TEST_F(EditHistoryTest, TheOldestStepsGoWhenTheBoundIsReachedAndTheNewestStays) {
-    // Room for two whole-image steps, not three.
-    EditHistory history(5 * kPatternFileSize);
+    // Room for two whole-image steps, not three (a step holds its stretch once).
+    const std::size_t bound = 5 * kPatternFileSize / 2;
+    EditHistory history(bound);
     history.Reset(*file_);
     for (unsigned seed = 10; seed < 14; ++seed) {
         FillRandom(*file_, seed);
         history.Record(*file_, {0, 0});
-        EXPECT_LE(history.ByteCount(), 5 * kPatternFileSize);
+        EXPECT_LE(history.ByteCount(), bound);
     }
     EXPECT_EQ(history.UndoCount(), 2u);
     history.Undo(*file_);

@@ -308,6 +308,58 @@ TEST_F(UndoTest, UndoingALoadBringsBackTheFileAndWhatWasTyped) {
     });
 }
 
+// Loads in a row, the first over unsaved changes: each load's step keeps
+// the bytes it replaced once (a file that had no unsaved changes is the
+// image the step goes back to, and its saved bytes are taken from there
+// when it comes back). Through undo and redo each file comes back with the
+// bytes that count as saved: the title's star and Ctrl+S agree with them.
+TEST_F(UndoTest, LoadsInARowComeBackWithTheBytesThatCountAsSaved) {
+    for (int seed : {1, 2, 3}) {
+        WriteFixture(Path("f" + std::to_string(seed) + ".cpf"), seed);
+    }
+    RunEditor([&](HWND dialog) {
+        Load(dialog, Path("f1.cpf"));
+        TypeInto(dialog, ids::kRangeMin, "77");
+        ClickListRow(dialog, ids::kPatternList, 1);  // stores it: f1.cpf*
+        const auto edited = ImageOf(TheDocument());
+        Load(dialog, Path("f2.cpf"));
+        Load(dialog, Path("f3.cpf"));
+        // The edit, then two loads: f1's edited and saved images, f2's once.
+        EXPECT_LT(TheEditHistory().ByteCount(), 3 * kPatternFileSize + kPatternFileSize / 2);
+
+        const struct {
+            bool undo;
+            const char* title;
+            std::vector<std::uint8_t> image;
+        } moves[] = {
+            {true, "f2.cpf - Velmark English", FixtureImage(2)},
+            {true, "f1.cpf* - Velmark English", edited},
+            {false, "f2.cpf - Velmark English", FixtureImage(2)},
+            {false, "f3.cpf - Velmark English", FixtureImage(3)},
+            {true, "f2.cpf - Velmark English", FixtureImage(2)},
+            {true, "f1.cpf* - Velmark English", edited},
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(std::string(move.undo ? "undo to " : "redo to ") + move.title);
+            PressShortcut(dialog, ids::kPatternList, move.undo ? Qt::Key_Z : Qt::Key_Y,
+                          Qt::ControlModifier);
+            EXPECT_EQ(Title(dialog), move.title);
+            EXPECT_EQ(ImageOf(TheDocument()), move.image);
+        }
+        // f1's saved bytes are the file's: its undone edit leaves no star.
+        Undo(dialog, ids::kPatternList);
+        EXPECT_EQ(Title(dialog), "f1.cpf - Velmark English");
+        EXPECT_EQ(ImageOf(TheDocument()), FixtureImage(1));
+        PressShortcut(dialog, ids::kPatternList, Qt::Key_Y, Qt::ControlModifier);
+        PressShortcut(dialog, ids::kPatternList, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(Path("f1.cpf")), edited);
+        EXPECT_EQ(Title(dialog), "f1.cpf - Velmark English");
+        for (int seed : {2, 3}) {
+            EXPECT_EQ(ReadBytes(Path("f" + std::to_string(seed) + ".cpf")), FixtureImage(seed));
+        }
+    });
+}
+
 // The history begins at a load into a document nobody has touched: Ctrl+Z
 // never goes back past the file the user opened to the empty document.
 TEST_F(UndoTest, UndoStopsAtTheFileOpened) {
