@@ -13,7 +13,6 @@ enter_work_folder
 # The user's own configuration is never touched: "global" is a file here.
 export GIT_CONFIG_GLOBAL="$work/user.gitconfig" GIT_CONFIG_NOSYSTEM=1 GIT_PAGER=cat
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_CONFIG_HOME/git"
 touch "$GIT_CONFIG_GLOBAL"
 
 # Outside any repository: refused, nothing written.
@@ -59,7 +58,8 @@ poke boss.cpf $(($(row_offset 12 3) + 6)) '\x07'  # params[2] = 7
 changed=$(git diff boss.cpf | grep '^[-+]p' || true)
 [ "$changed" = '+p012 r03 params=0,0,7' ] || fail "git diff shows: $changed"
 
-# For the user: the attributes go to git's own file under XDG_CONFIG_HOME.
+# For the user: the attributes go to git's own file under XDG_CONFIG_HOME,
+# in a folder that git-setup makes when git has not made it yet.
 cd "$work"
 "$CPFTOOL" git-setup --global >global.txt || fail "git-setup --global failed: $(cat global.txt)"
 [ "$(cat "$XDG_CONFIG_HOME/git/attributes")" = '*.cpf diff=cpf merge=cpf' ] ||

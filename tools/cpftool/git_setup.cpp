@@ -1,6 +1,8 @@
 #include "tools/cpftool/git_setup.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -76,11 +78,30 @@ class GitSetup {
         }
         if (std::string configured = Get("core.attributesFile"); !configured.empty())
             return configured;
-        // Where git looks when core.attributesFile is unset.
-        if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-            return std::string(config) + "/git/attributes";
-        if (const char* home = std::getenv("HOME"); home && *home)
-            return std::string(home) + "/.config/git/attributes";
+        // Where git looks when core.attributesFile is unset: a folder of git's
+        // own, made here when git has not made it yet. (Git for Windows takes
+        // the user's profile folder for a home when HOME is not set.)
+        static constexpr struct {
+            const char* variable;
+            const char* below;
+        } kPlaces[] = {{"XDG_CONFIG_HOME", "/git"},
+                       {"HOME", "/.config/git"},
+                       {"USERPROFILE", "/.config/git"}};
+        for (const auto& place : kPlaces) {
+            const char* folder = std::getenv(place.variable);
+            if (folder == nullptr || *folder == '\0')
+                continue;
+            const std::string git_folder = std::string(folder) + place.below;
+            std::error_code error;
+            std::filesystem::create_directories(
+                std::filesystem::path(std::u8string(git_folder.begin(), git_folder.end())), error);
+            if (error) {
+                err_ << "cpftool: cannot make the folder " << git_folder << ": "
+                     << error.message() << '\n';
+                return "";
+            }
+            return git_folder + "/attributes";
+        }
         err_ << "cpftool: no home folder for git's attributes file; set core.attributesFile\n";
         return "";
     }
