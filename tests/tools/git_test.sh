@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pattern files under git, set up as the README says: `git diff` and
-# `git log -p` show the changed fields as lines of the JSON dump, and a
+# Pattern files under git, set up as the README says (`cpftool git-setup`):
+# `git diff` and `git log -p` show each changed row or name as a line of
+# `cpftool show` that carries its address, and a
 # merge of two branches that edited the same file goes field by field
 # through `cpftool merge`: without conflicts the merged file holds both
 # sides' changes and git commits it; with conflicts git stops, the file
@@ -17,11 +18,7 @@ cd repo
 git config user.name "A Modder"
 git config user.email "modder@example.org"
 # The set-up the README gives.
-echo '*.cpf diff=cpf merge=cpf' >.gitattributes
-git config diff.cpf.textconv "'$CPFTOOL' dump"
-git config diff.cpf.xfuncname '^ *"index": [0-9]+'
-git config merge.cpf.name "pattern files, field by field"
-git config merge.cpf.driver "'$CPFTOOL' merge %O %A %B -o %A --path %P"
+"$CPFTOOL" git-setup >/dev/null || fail "git-setup failed"
 
 new_pattern_file boss.cpf
 poke boss.cpf "$(name_offset 3)" 'Rush'
@@ -41,20 +38,14 @@ $2"
 # diff: a change of params[2] of pattern 12 row 3 and a new name.
 poke boss.cpf $(($(row_offset 12 3) + 6)) '\x07'  # params[2] = 7
 poke boss.cpf "$(name_offset 40)" 'Dash'
-changed=$(git diff boss.cpf | grep '^[-+] ' || true)
-expect_lines "git diff" "$changed" '-        {"row": 3, "type": "Jump Fwd", "dpad": "Neutral", "params": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0], "flags": [], "extra_value": 0},
-+        {"row": 3, "type": "Jump Fwd", "dpad": "Neutral", "params": [0, 0, 7, 0, 0, 0, 0, 0, 0, 0], "flags": [], "extra_value": 0},
--      "name": "",
-+      "name": "Dash",'
-# The hunk of a row names its pattern in its header, and the changed line
-# its row; a name stands right under its pattern's index.
-shown=$(git diff boss.cpf)
-grep -q '^@@ .* @@ *"index": 12$' <<<"$shown" || fail "the hunk does not name pattern 12"
-grep -q '^+ *{"row": 3,' <<<"$shown" || fail "the changed row is not in sight"
-grep -B2 '^+ *"name": "Dash",$' <<<"$shown" | grep -q '^ *"index": 40,$' ||
-  fail "the renamed pattern is not in sight"
+# Each changed line names its pattern and row; a name given where there was
+# none is a line added.
+changed=$(git diff boss.cpf | grep '^[-+]p' || true)
+expect_lines "git diff" "$changed" '-p012 r03 type="Jump Fwd"
++p012 r03 type="Jump Fwd" params=0,0,7
++p040 name "Dash"'
 git commit -qam "pattern 12 hits harder; pattern 40 named"
-logged=$(git log -p -1 boss.cpf | grep '^[-+] ' || true)
+logged=$(git log -p -1 boss.cpf | grep '^[-+]p' || true)
 expect_lines "git log -p" "$logged" "$changed"
 git reset -q --hard HEAD~1
 
