@@ -13,7 +13,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 commit=$(git -C "$root" rev-parse --verify "${1:-HEAD}^{commit}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmark-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# Kept when the builds differ, for a look at what differs.
+trap 'if [ "${status:-2}" -eq 0 ]; then rm -rf "$work"; else echo "builds kept in $work"; fi' EXIT
 "$root/scripts/install-deps.sh"
 
 # Two folders that share no part of their path below $work.
@@ -34,6 +35,7 @@ first="${folders[0]}/build-windows/dist"
 second="${folders[1]}/build-windows/dist"
 status=0
 count=0
+export LC_ALL=C
 while IFS= read -r -d '' file; do
   relative=${file#"$first"/}
   case $relative in debug/*) continue ;; esac  # kept for us, not shipped
@@ -43,7 +45,7 @@ while IFS= read -r -d '' file; do
     status=1
   elif ! cmp -s "$file" "$second/$relative"; then
     echo "differs: $relative ($(cmp -l "$file" "$second/$relative" | wc -l) bytes), first at:"
-    cmp -l "$file" "$second/$relative" | head -n 5
+    cmp -l "$file" "$second/$relative" | head -n 5 || true
     status=1
   fi
 done < <(find "$first" -type f -print0 | sort -z)
