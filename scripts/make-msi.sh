@@ -5,8 +5,8 @@
 # scripts/package-windows.sh runs it on the zip's folder; the installer's
 # test on an older version. wixl stamps the time it runs and a random
 # package code: it runs at SOURCE_DATE_EPOCH (the commit's time), and the
-# codes are made from the version and the contents, so one commit gives
-# the same bytes.
+# codes are made from the version and the contents (the folders' ids in
+# the order listed), so one commit gives the same bytes.
 # Usage: make-msi.sh FOLDER VERSION ICON OUT.msi
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,8 +26,14 @@ uuid_of() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# wixl-heat names the components and files by their paths, but each folder
+# by a random number: the folders are numbered here in the order listed.
 (cd "$folder" && find . -type f | sort |
-  wixl-heat --var var.SourceDir --directory-ref INSTALLDIR --component-group ZipFiles --win64 -p ./) \
+  wixl-heat --var var.SourceDir --directory-ref INSTALLDIR --component-group ZipFiles --win64 -p ./) |
+  python3 -c 'import itertools, re, sys
+count = itertools.count(1)
+sys.stdout.write(re.sub(r"<Directory Id=\"dir[0-9A-F]+\"",
+                        lambda m: "<Directory Id=\"dirZip%d\"" % next(count), sys.stdin.read()))' \
   >"$work/files.wxs"
 maintainers=$(sed -n 's/^Copyright: [0-9-]* //p' "$root/debian/copyright" | head -n 1)
 # wixl takes its sources by paths relative to where it runs.
@@ -54,5 +60,10 @@ msibuild "$msi" -q "CREATE TABLE \`Environment\` (\`Environment\` CHAR(72) NOT N
   VALUES ('RemoveEnvironmentStrings', 3300)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`)
   VALUES ('WriteEnvironmentStrings', 5200)"
-package_code=$(uuid_of "velmark-english:package:$version:$(sha256sum "$msi" | cut -d' ' -f1)")
+# The package code names these contents: made from everything that goes
+# into the package (wixl's own code is random, so not from the file).
+contents=$( (cd "$folder" && find . -type f | sort | xargs -d '\n' sha256sum) |
+  cat - <(sha256sum <"$icon") <(sha256sum <"$root/dist/windows/velmark.wxs") <(sha256sum <"$0") |
+  sha256sum | cut -d' ' -f1)
+package_code=$(uuid_of "velmark-english:package:$version:$contents")
 msibuild "$msi" -s "Installation Database" "$maintainers" "x64;1033" "{$package_code}"
