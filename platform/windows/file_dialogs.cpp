@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/windows/system_library.h"
 #include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 
@@ -118,6 +119,11 @@ BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
     if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
         return FALSE;
     }
+    if (call == nullptr) {
+        // The dialogs' library could not be loaded: no dialog, as after Cancel.
+        ofn->lpstrFile[0] = '\0';
+        return FALSE;
+    }
     const std::wstring filter =
         ofn->lpstrFilter ? WideOfBlock(ofn->lpstrFilter, FilterSize(ofn->lpstrFilter)) : L"";
     const std::wstring title =
@@ -183,12 +189,18 @@ BOOL RunWide(LPOPENFILENAMEA ofn, WideCall call) {
 
 }  // namespace
 
+// The dialogs' library (and the shell's, which it brings) is loaded when a
+// file dialog is first opened, not at start.
 BOOL WINAPI GetOpenFileNameUtf8(LPOPENFILENAMEA ofn) {
-    return RunWide(ofn, ::GetOpenFileNameW);
+    static const auto open_dialog =
+        kernel::SystemFunction<decltype(::GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+    return RunWide(ofn, open_dialog);
 }
 
 BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn) {
-    return RunWide(ofn, ::GetSaveFileNameW);
+    static const auto save_dialog =
+        kernel::SystemFunction<decltype(::GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    return RunWide(ofn, save_dialog);
 }
 
 }  // namespace velmark::win
