@@ -43,12 +43,7 @@ std::optional<std::string> Get(const std::string& path) {
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return filetest::Entries(folder);
 }
 
 void MakeReadOnly(const std::string& path) {

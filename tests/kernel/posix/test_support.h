@@ -39,6 +39,8 @@ class TempFolder {
 void WriteFixture(const std::string& path, const Bytes& bytes);
 // The file's bytes, or nothing when it can't be read.
 std::optional<Bytes> ReadBack(const std::string& path);
+// The names in the folder, sorted.
+std::vector<std::string> Entries(const std::string& folder);
 
 // Makes `folder` the current directory until the scope ends.
 class CurrentFolder {
