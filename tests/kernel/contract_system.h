@@ -3,6 +3,7 @@
 // on Windows), so that the table itself is one for both.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,11 @@ namespace velmark::contract {
 // `name` inside `folder`, with the system's separator.
 std::string Join(const std::string& folder, const std::string& name);
 
-// A private folder, removed with its content at the end.
+// A private folder, removed with its content at the end: the system's own
+// test folder (posix/test_support.h, windows/folder.h), which owns it.
 class Folder {
   public:
     Folder();
-    ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
@@ -24,6 +25,7 @@ class Folder {
     std::string operator/(const std::string& name) const { return Join(path_, name); }
 
   private:
+    std::shared_ptr<const void> owner_;
     std::string path_;
 };
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "platform/win32.h"
 #include "tests/kernel/posix/test_support.h"
@@ -23,13 +23,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 Folder::Folder() {
-    std::string pattern = (fs::temp_directory_path() / "velmark-contract-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    const auto folder = std::make_shared<const filetest::TempFolder>();
+    path_ = folder->path();
+    owner_ = folder;
 }
 
 void Put(const std::string& path, const std::string& bytes) {

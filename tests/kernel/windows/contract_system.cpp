@@ -1,8 +1,7 @@
 #include "tests/kernel/contract_system.h"
 
-#include <filesystem>
+#include <memory>
 
-#include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 #include "tests/kernel/windows/folder.h"
 
@@ -11,30 +10,16 @@ namespace velmark::contract {
 const bool kAllNamesGetTheSave = false;
 const bool kLinksStayLinks = false;
 
-namespace {
-
-std::wstring Wide(const std::string& path) {
-    return kernel::WideFromUtf8(path).value_or(std::wstring());
-}
-
-}  // namespace
+using wintest::Wide;
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
 Folder::Folder() {
-    wchar_t base[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, base);
-    const std::wstring path = std::wstring(base) + L"velmark-contract-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount64());
-    path_ = CreateDirectoryW(path.c_str(), nullptr) ? kernel::Utf8FromWide(path) : "";
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(Wide(path_)), ignored);
+    const auto folder = std::make_shared<const wintest::TempFolder>();
+    path_ = folder->path();
+    owner_ = folder;
 }
 
 void Put(const std::string& path, const std::string& bytes) {

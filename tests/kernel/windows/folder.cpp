@@ -8,13 +8,10 @@
 #include "platform/win32.h"
 
 namespace velmark::wintest {
-namespace {
 
 std::wstring Wide(const std::string& utf8) {
     return kernel::WideFromUtf8(utf8).value();
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
     wchar_t base[MAX_PATH + 1];

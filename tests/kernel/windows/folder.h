@@ -25,6 +25,9 @@ class TempFolder {
     std::string path_;
 };
 
+// `utf8` as the W calls take it; throws std::bad_optional_access on text
+// that is not UTF-8, which a test never means to pass.
+std::wstring Wide(const std::string& utf8);
 // Writes `bytes` to `path` (UTF-8) through the system's W calls.
 void WriteFixture(const std::string& path, const std::string& bytes);
 // The file's bytes, or nothing when it can't be read.
