@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 
 #include "platform/win32.h"
 #include "tests/kernel/posix/test_support.h"
@@ -17,16 +16,6 @@ namespace fs = std::filesystem;
 
 const bool kAllNamesGetTheSave = true;
 const bool kLinksStayLinks = true;
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
-}
-
-Folder::Folder() {
-    const auto folder = std::make_shared<const filetest::TempFolder>();
-    path_ = folder->path();
-    owner_ = folder;
-}
 
 void Put(const std::string& path, const std::string& bytes) {
     filetest::WriteFixture(path, filetest::Bytes(bytes.begin(), bytes.end()));

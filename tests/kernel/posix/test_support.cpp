@@ -14,6 +14,28 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace velmark::test {
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmark-fileio-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace velmark::test
+
 namespace velmark::filetest {
 namespace {
 
@@ -45,20 +67,6 @@ Bytes Numbered(std::size_t count, std::uint8_t first) {
         bytes[i] = static_cast<std::uint8_t>(first + i * 7 + 1);
     }
     return bytes;
-}
-
-TempFolder::TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmark-fileio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void WriteFixture(const std::string& path, const Bytes& bytes) {

@@ -1,7 +1,5 @@
 #include "tests/kernel/contract_system.h"
 
-#include <memory>
-
 #include "platform/win32.h"
 #include "tests/kernel/windows/folder.h"
 
@@ -11,16 +9,6 @@ const bool kAllNamesGetTheSave = false;
 const bool kLinksStayLinks = false;
 
 using wintest::Wide;
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder + "\\" + name;
-}
-
-Folder::Folder() {
-    const auto folder = std::make_shared<const wintest::TempFolder>();
-    path_ = folder->path();
-    owner_ = folder;
-}
 
 void Put(const std::string& path, const std::string& bytes) {
     wintest::WriteFixture(path, bytes);
