@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernel/temp_folder.h"
+
 namespace velmark::contract {
 
-// `name` inside `folder`, with the system's separator.
-std::string Join(const std::string& folder, const std::string& name);
-
-// A private folder, removed with its content at the end.
-class Folder {
-  public:
-    Folder();
-    ~Folder();
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::string& path() const { return path_; }  // UTF-8
-    std::string operator/(const std::string& name) const { return Join(path_, name); }
-
-  private:
-    std::string path_;
-};
+using test::Join;
+using Folder = test::TempFolder;
 
 void Put(const std::string& path, const std::string& bytes);
 // The file's bytes, or nothing when it can't be read.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,9 +41,8 @@ struct Edit {
     int line;  // of the edit
 };
 
-// Replaces the one occurrence of `find` in the base text.
-Edit EditBase(const std::string& find, const std::string& replace) {
-    std::string text = BaseText();
+// Replaces the one occurrence of `find` in `text`.
+Edit EditText(std::string text, const std::string& find, const std::string& replace) {
     const auto at = text.find(find);
     EXPECT_NE(at, std::string::npos) << find;
     EXPECT_EQ(text.find(find, at + 1), std::string::npos) << "not unique: " << find;
@@ -49,6 +50,31 @@ Edit EditBase(const std::string& find, const std::string& replace) {
         return {text, 0};
     text.replace(at, find.size(), replace);
     return {text, LineAt(text, at)};
+}
+
+// Replaces the one occurrence of `find` in the base text.
+Edit EditBase(const std::string& find, const std::string& replace) {
+    return EditText(BaseText(), find, replace);
+}
+
+// Places to change in the base text, in order: what to find, what to put there.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// The closing of the patterns and of the document, where a root field can be added.
+const std::string kEnd = "\n  ]\n}\n";
+
+std::string EditBase(const Edits& edits) {
+    std::string text = BaseText();
+    for (const auto& [find, replace] : edits)
+        text = EditText(text, find, replace).text;
+    return text;
+}
+
+// The image as the refusing build makes it of the whole parsed text; null
+// with `fault` set when it refuses.
+std::unique_ptr<PatternFile> BuildWhole(const std::string& text, JsonFault& fault) {
+    const auto doc = ParseLocatedJson(text, fault);
+    return doc ? BuildFromJson(*doc, fault, 1252) : nullptr;
 }
 
 TEST(Build, RefusesWrongJsonNamingPathAndLine) {
@@ -363,9 +389,7 @@ TEST(Build, NamesAreReadInTheRecordedCodePage) {
 // A whole file's patterns are read while the text is; what is refused, and
 // in which order, is as when the whole text is parsed first and then read.
 TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
-    using Edits = std::vector<std::pair<std::string, std::string>>;
     const std::pair<std::string, std::string> bad_param{"1234", "40000"};
-    const std::string end = "\n  ]\n}";
     struct Case {
         const char* what;
         Edits edits;
@@ -378,7 +402,7 @@ TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
          "patterns[70].conditions",
          "malformed JSON"},
         {"an unknown root field after the patterns",
-         {bad_param, {end, "\n  ],\n  \"colour\": 1\n}"}},
+         {bad_param, {kEnd, "\n  ],\n  \"colour\": 1\n}\n"}},
          "colour",
          "unknown field"},
         {"a bad guard",
@@ -390,7 +414,7 @@ TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
          "code_page",
          "expected one of"},
         {"one pattern too many",
-         {bad_param, {end, ",\n    {}\n  ]\n}"}},
+         {bad_param, {kEnd, ",\n    {}\n  ]\n}\n"}},
          "patterns",
          "expected 100 entries, got 101"},
         {"the first of two bad patterns",
@@ -400,24 +424,19 @@ TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
         {"a name whose code page comes after the patterns",
          {{"\"code_page\": 1252,\n", ""},
           {"\"name\": \"Rush\"", "\"name\": \"\\u3042\""},
-          {end, "\n  ],\n  \"code_page\": 932\n}"}},
+          {kEnd, "\n  ],\n  \"code_page\": 932\n}\n"}},
          "",
          ""},
         {"a name not in the code page that comes after the patterns",
          {{"\"code_page\": 1252,\n", ""},
           {"\"name\": \"Rush\"", "\"name\": \"\\u00e9\""},
-          {end, "\n  ],\n  \"code_page\": 932\n}"}},
+          {kEnd, "\n  ],\n  \"code_page\": 932\n}\n"}},
          "patterns[42].name",
          "code page 932 cannot store"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string text = BaseText();
-        for (const auto& [find, replace] : c.edits) {
-            const auto at = text.find(find);
-            ASSERT_NE(at, std::string::npos) << find;
-            text.replace(at, find.size(), replace);
-        }
+        const std::string text = EditBase(c.edits);
         JsonFault fault;
         const auto built = BuildText(text, fault);
         EXPECT_EQ(built == nullptr, !c.path.empty());
@@ -425,8 +444,7 @@ TEST(Build, PatternsReadWhileTheTextIsReadAreRefusedInTheSameOrder) {
         EXPECT_NE(fault.message.find(c.message), std::string::npos) << fault.message;
 
         JsonFault whole_fault;
-        const auto doc = ParseLocatedJson(text, whole_fault);
-        const auto whole = doc ? BuildFromJson(*doc, whole_fault, 1252) : nullptr;
+        const auto whole = BuildWhole(text, whole_fault);
         EXPECT_EQ(whole_fault.path, fault.path);
         EXPECT_EQ(whole_fault.line, fault.line);
         EXPECT_EQ(whole_fault.message, fault.message);
@@ -445,91 +463,112 @@ TEST(Build, EventsFillTheImageOnlyWhereTheRefusingBuildAgrees) {
     enum Expect { kTakes, kDeclines, kEither };
     struct Case {
         const char* what;
-        std::string find;
-        std::string replace;
+        Edits edits;
         Expect expect;
     };
     const std::string kType = "\"type\": \"A\"";
     const Case cases[] = {
-        {"the dump as written", "", "", kTakes},
-        {"choice by code", kType, "\"type\": 17", kTakes},
-        {"choice by code outside the table", kType, "\"type\": 200", kTakes},
-        {"choice by code beyond the byte", kType, "\"type\": 256", kDeclines},
-        {"choice by a name not in the table", kType, "\"type\": \"Thrown\"", kDeclines},
-        {"choice as an object", kType, "\"type\": {\"code\": 8}", kDeclines},
-        {"members of a row in another order", "\"extra_value\": 201",
-         "\"extra_value\": 201, \"row\": 9", kDeclines},  // "row" twice
+        {"the dump as written", {}, kTakes},
+        {"choice by code", {{kType, "\"type\": 17"}}, kTakes},
+        {"choice by code outside the table", {{kType, "\"type\": 200"}}, kTakes},
+        {"choice by code beyond the byte", {{kType, "\"type\": 256"}}, kDeclines},
+        {"choice by a name not in the table", {{kType, "\"type\": \"Thrown\""}}, kDeclines},
+        {"choice as an object", {{kType, "\"type\": {\"code\": 8}"}}, kDeclines},
+        {"members of a row in another order",
+         {{"\"extra_value\": 201", "\"extra_value\": 201, \"row\": 9"}},
+         kDeclines},  // "row" twice
         {"a row without its number",
-         "{\"row\": 9, \"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, "
-         "0, 0, 0, 0, 0, 0], \"flags\": [], \"extra_value\": 201",
-         "{\"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, 0, 0, 0, 0, "
-         "0, 0], \"flags\": [], \"extra_value\": 201",
+         {{"{\"row\": 9, \"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, "
+           "0, 0, 0, 0, 0, 0], \"flags\": [], \"extra_value\": 201",
+           "{\"type\": \"Do Nothing\", \"dpad\": \"Neutral\", \"params\": [0, 0, 0, 0, 0, 0, 0, 0, "
+           "0, 0], \"flags\": [], \"extra_value\": 201"}},
          kTakes},
-        {"a member given twice", "\"extra_value\": 201", "\"extra_value\": 201, \"extra_value\": 3",
+        {"a member given twice",
+         {{"\"extra_value\": 201", "\"extra_value\": 201, \"extra_value\": 3"}},
          kDeclines},
-        {"an unknown member", "\"extra_value\": 201", "\"extra_value\": 201, \"colour\": 3",
+        {"an unknown member",
+         {{"\"extra_value\": 201", "\"extra_value\": 201, \"colour\": 3"}},
          kDeclines},
-        {"a missing member", ", \"extra_value\": 201", "", kDeclines},
-        {"a number one past its width", "\"extra_value\": 201", "\"extra_value\": 256", kDeclines},
-        {"a negative number in an unsigned field", "\"extra_value\": 201", "\"extra_value\": -1",
+        {"a missing member", {{", \"extra_value\": 201", ""}}, kDeclines},
+        {"a number one past its width",
+         {{"\"extra_value\": 201", "\"extra_value\": 256"}},
          kDeclines},
-        {"a fraction", "\"extra_value\": 201", "\"extra_value\": 2.5", kDeclines},
-        {"a number beyond int64", "\"extra_value\": 201", "\"extra_value\": 18446744073709551615",
+        {"a negative number in an unsigned field",
+         {{"\"extra_value\": 201", "\"extra_value\": -1"}},
          kDeclines},
-        {"a check box as a number", "\"y_axis_ref\": true", "\"y_axis_ref\": -7", kTakes},
-        {"a check box as null", "\"y_axis_ref\": true", "\"y_axis_ref\": null", kDeclines},
-        {"params one short", "\"params\": [0, 0, 0, 1234,", "\"params\": [0, 0, 1234,", kDeclines},
-        {"params at the edge of i16", "\"params\": [0, 0, 0, 1234,",
-         "\"params\": [-32768, 32767, 0, 1234,", kTakes},
-        {"params past the edge of i16", "\"params\": [0, 0, 0, 1234,",
-         "\"params\": [-32769, 0, 0, 1234,", kDeclines},
-        {"an unknown flag", "[\"FLAG_HOLD_BUTTON\"]", "[\"FLAG_HOLD\"]", kDeclines},
-        {"bits by number", "[\"FLAG_HOLD_BUTTON\"]", "[\"bit 9\", \"FLAG_END\"]", kTakes},
-        {"flags as a word", "[\"FLAG_HOLD_BUTTON\"]", "{\"word\": 16}", kDeclines},
-        {"reserved bytes", "\"reserved\": {\"34\": \"05 00 00 00 00 00 00 00 00 00\"}",
-         "\"reserved\": {\"34\": \"05000000 00000000 00ff\", \"1\": \"7f\"}", kTakes},
-        {"reserved bytes one short", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
-         "\"34\": \"05 00 00 00 00 00 00 00 00\"", kDeclines},
-        {"reserved bytes not hex", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
-         "\"34\": \"05 00 00 00 00 00 00 00 00 0g\"", kDeclines},
-        {"a reserved key that is a field", "\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
-         "\"34\": \"05 00 00 00 00 00 00 00 00 00\", \"type\": 1", kDeclines},
-        {"a name the code page cannot store", "\"name\": \"Rush\"", "\"name\": \"\\u3042\"",
+        {"a fraction", {{"\"extra_value\": 201", "\"extra_value\": 2.5"}}, kDeclines},
+        {"a number beyond int64",
+         {{"\"extra_value\": 201", "\"extra_value\": 18446744073709551615"}},
          kDeclines},
-        {"a name 40 bytes long", "\"name\": \"Rush\"",
-         "\"name\": \"0123456789012345678901234567890123456789\"", kDeclines},
-        {"name bytes with the name they hold", "\"name\": \"Rush\"",
-         "\"name\": \"Ru\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\"",
+        {"a check box as a number", {{"\"y_axis_ref\": true", "\"y_axis_ref\": -7"}}, kTakes},
+        {"a check box as null", {{"\"y_axis_ref\": true", "\"y_axis_ref\": null"}}, kDeclines},
+        {"params one short",
+         {{"\"params\": [0, 0, 0, 1234,", "\"params\": [0, 0, 1234,"}},
+         kDeclines},
+        {"params at the edge of i16",
+         {{"\"params\": [0, 0, 0, 1234,", "\"params\": [-32768, 32767, 0, 1234,"}},
          kTakes},
-        {"name bytes with another name", "\"name\": \"Rush\"",
-         "\"name\": \"Rush\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 "
-         "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\"",
+        {"params past the edge of i16",
+         {{"\"params\": [0, 0, 0, 1234,", "\"params\": [-32769, 0, 0, 1234,"}},
          kDeclines},
-        {"a pattern index out of place", "\"index\": 42,", "\"index\": 43,", kDeclines},
-        {"a code page the build does not know", "\"code_page\": 1252", "\"code_page\": 12345",
+        {"an unknown flag", {{"[\"FLAG_HOLD_BUTTON\"]", "[\"FLAG_HOLD\"]"}}, kDeclines},
+        {"bits by number", {{"[\"FLAG_HOLD_BUTTON\"]", "[\"bit 9\", \"FLAG_END\"]"}}, kTakes},
+        {"flags as a word", {{"[\"FLAG_HOLD_BUTTON\"]", "{\"word\": 16}"}}, kDeclines},
+        {"reserved bytes",
+         {{"\"reserved\": {\"34\": \"05 00 00 00 00 00 00 00 00 00\"}",
+           "\"reserved\": {\"34\": \"05000000 00000000 00ff\", \"1\": \"7f\"}"}},
+         kTakes},
+        {"reserved bytes one short",
+         {{"\"34\": \"05 00 00 00 00 00 00 00 00 00\"", "\"34\": \"05 00 00 00 00 00 00 00 00\""}},
          kDeclines},
-        {"a code page that is no integer", "\"code_page\": 1252", "\"code_page\": 1253.5",
+        {"reserved bytes not hex",
+         {{"\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
+           "\"34\": \"05 00 00 00 00 00 00 00 00 0g\""}},
          kDeclines},
-        {"a code page after the patterns", "\"code_page\": 1252,\n", "", kEither},
-        {"a NUL byte", "\"Rush\"", std::string("\"Ru\0sh\"", 7), kDeclines},
-        {"text after the document", "", "", kEither},
+        {"a reserved key that is a field",
+         {{"\"34\": \"05 00 00 00 00 00 00 00 00 00\"",
+           "\"34\": \"05 00 00 00 00 00 00 00 00 00\", \"type\": 1"}},
+         kDeclines},
+        {"a name the code page cannot store",
+         {{"\"name\": \"Rush\"", "\"name\": \"\\u3042\""}},
+         kDeclines},
+        {"a name 40 bytes long",
+         {{"\"name\": \"Rush\"", "\"name\": \"0123456789012345678901234567890123456789\""}},
+         kDeclines},
+        {"name bytes with the name they hold",
+         {{"\"name\": \"Rush\"",
+           "\"name\": \"Ru\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\""}},
+         kTakes},
+        {"name bytes with another name",
+         {{"\"name\": \"Rush\"",
+           "\"name\": \"Rush\", \"name_bytes\": \"52 75 00 68 00 00 00 00 00 00 00 00 00 00 00 00 "
+           "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\""}},
+         kDeclines},
+        {"a pattern index out of place", {{"\"index\": 42,", "\"index\": 43,"}}, kDeclines},
+        {"a code page the build does not know",
+         {{"\"code_page\": 1252", "\"code_page\": 12345"}},
+         kDeclines},
+        {"a code page that is no integer",
+         {{"\"code_page\": 1252", "\"code_page\": 1253.5"}},
+         kDeclines},
+        {"a code page after the patterns",
+         {{"\"code_page\": 1252,\n", ""}, {kEnd, "\n  ]\n,\n  \"code_page\": 1252\n}\n"}},
+         kEither},
+        {"a NUL byte", {{"\"Rush\"", std::string("\"Ru\0sh\"", 7)}}, kDeclines},
+        {"text after the document", {{kEnd, kEnd + "{}"}}, kEither},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string text = c.find.empty() ? BaseText() : EditBase(c.find, c.replace).text;
-        if (std::string(c.what) == "a code page after the patterns")
-            text.insert(text.rfind('}'), ",\n  \"code_page\": 1252\n");
-        if (std::string(c.what) == "text after the document")
-            text += "{}";
+        const std::string text = EditBase(c.edits);
         PatternFile filled{};
         const bool took = FillImageFromEvents(text, filled, 1252);
-        if (c.expect != kEither)
+        if (c.expect != kEither) {
             EXPECT_EQ(took, c.expect == kTakes);
+        }
 
         JsonFault fault;
-        const auto doc = ParseLocatedJson(text, fault);
-        const auto refusing = doc ? BuildFromJson(*doc, fault, 1252) : nullptr;
+        const auto refusing = BuildWhole(text, fault);
         if (took) {
             ASSERT_NE(refusing, nullptr) << fault.path << ": " << fault.message;
             EXPECT_TRUE(ImageText(filled) == ImageText(*refusing));

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -18,20 +17,6 @@ namespace fs = std::filesystem;
 const bool kAllNamesGetTheSave = true;
 const bool kLinksStayLinks = true;
 
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
-}
-
-Folder::Folder() {
-    std::string pattern = (fs::temp_directory_path() / "velmark-contract-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 void Put(const std::string& path, const std::string& bytes) {
     filetest::WriteFixture(path, filetest::Bytes(bytes.begin(), bytes.end()));
 }
@@ -43,12 +28,7 @@ std::optional<std::string> Get(const std::string& path) {
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return filetest::Entries(folder);
 }
 
 void MakeReadOnly(const std::string& path) {

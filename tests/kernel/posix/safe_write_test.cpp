@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/posix/test_support.h"
 #include "tests/kernel/call_trace.h"
+#include "tests/kernel/posix/test_support.h"
 
 namespace velmark {
 namespace {
@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using filetest::AsOrdinaryUser;
 using filetest::Bytes;
+using filetest::Entries;
 using filetest::Numbered;
 using filetest::ReadBack;
 using filetest::TempFolder;
@@ -45,15 +46,6 @@ struct stat StatOf(const std::string& path) {
 
 mode_t ModeOf(const std::string& path) {
     return StatOf(path).st_mode & 07777;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A folder the spare user owns, so that the cases below are theirs to write.

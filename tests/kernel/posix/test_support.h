@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/kernel/temp_folder.h"
+
 namespace velmark::filetest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -21,24 +23,13 @@ using Bytes = std::vector<std::uint8_t>;
 // `count` bytes that differ from their neighbours, so a misplaced byte shows.
 Bytes Numbered(std::size_t count, std::uint8_t first = 0);
 
-// A fresh folder, removed with its content when the test ends.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using test::TempFolder;
 
 void WriteFixture(const std::string& path, const Bytes& bytes);
 // The file's bytes, or nothing when it can't be read.
 std::optional<Bytes> ReadBack(const std::string& path);
+// The names in the folder, sorted.
+std::vector<std::string> Entries(const std::string& folder);
 
 // Makes `folder` the current directory until the scope ends.
 class CurrentFolder {

@@ -1,8 +1,5 @@
 #include "tests/kernel/contract_system.h"
 
-#include <filesystem>
-
-#include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 #include "tests/kernel/windows/folder.h"
 
@@ -11,31 +8,7 @@ namespace velmark::contract {
 const bool kAllNamesGetTheSave = false;
 const bool kLinksStayLinks = false;
 
-namespace {
-
-std::wstring Wide(const std::string& path) {
-    return kernel::WideFromUtf8(path).value_or(std::wstring());
-}
-
-}  // namespace
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder + "\\" + name;
-}
-
-Folder::Folder() {
-    wchar_t base[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, base);
-    const std::wstring path = std::wstring(base) + L"velmark-contract-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount64());
-    path_ = CreateDirectoryW(path.c_str(), nullptr) ? kernel::Utf8FromWide(path) : "";
-}
-
-Folder::~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(Wide(path_)), ignored);
-}
+using wintest::Wide;
 
 void Put(const std::string& path, const std::string& bytes) {
     wintest::WriteFixture(path, bytes);

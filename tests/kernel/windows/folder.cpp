@@ -7,14 +7,11 @@
 #include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 
-namespace velmark::wintest {
-namespace {
+namespace velmark::test {
 
-std::wstring Wide(const std::string& utf8) {
-    return kernel::WideFromUtf8(utf8).value();
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
 }
-
-}  // namespace
 
 TempFolder::TempFolder() {
     wchar_t base[MAX_PATH + 1];
@@ -33,9 +30,18 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ignored;
     // Read-only files left by a test must go too.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Wide(path_), ignored))
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(wintest::Wide(path_), ignored))
         SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(Wide(path_), ignored);
+    std::filesystem::remove_all(wintest::Wide(path_), ignored);
+}
+
+}  // namespace velmark::test
+
+namespace velmark::wintest {
+
+std::wstring Wide(const std::string& utf8) {
+    return kernel::WideFromUtf8(utf8).value();
 }
 
 void WriteFixture(const std::string& path, const std::string& bytes) {

@@ -1,5 +1,6 @@
-// A private folder per test under the system's temporary folder, with a
-// name outside the ANSI code page, removed with its content at the end.
+// The Windows file tests' fixtures: files and folders made and read through
+// the system's W calls, in a test folder whose name is outside the ANSI code
+// page.
 #pragma once
 
 #include <optional>
@@ -7,24 +8,15 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/kernel/temp_folder.h"
 
 namespace velmark::wintest {
 
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+using test::TempFolder;
 
-    // UTF-8, as the program's paths are.
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
-  private:
-    std::string path_;
-};
-
+// `utf8` as the W calls take it; throws std::bad_optional_access on text
+// that is not UTF-8, which a test never means to pass.
+std::wstring Wide(const std::string& utf8);
 // Writes `bytes` to `path` (UTF-8) through the system's W calls.
 void WriteFixture(const std::string& path, const std::string& bytes);
 // The file's bytes, or nothing when it can't be read.

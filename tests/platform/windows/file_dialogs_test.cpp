@@ -7,7 +7,6 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/kernel/windows/wide.h"
 #include "platform/win32.h"
 #include "tests/kernel/windows/folder.h"
 
@@ -16,6 +15,8 @@
 
 namespace velmark::win {
 namespace {
+
+using wintest::Wide;
 
 struct Visit {
     std::wstring answer;  // a name to confirm; empty: cancel
@@ -70,10 +71,6 @@ VOID CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD) {
     SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1,
                  reinterpret_cast<LPARAM>(g_visit->answer.c_str()));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-}
-
-std::wstring Wide(const std::string& utf8) {
-    return kernel::WideFromUtf8(utf8).value_or(L"");
 }
 
 std::wstring Folded(std::wstring path) {
