@@ -10,9 +10,29 @@
 #include <vector>
 
 #include "platform/kernel/safe_write.h"
+#include "platform/win32.h"
 #include "tests/kernel/contract_system.h"
 
 namespace velmark {
+
+namespace contract {
+
+// The same calls on both systems: CreateFileA takes UTF-8 on each.
+Holder::Holder(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+Holder::~Holder() {
+    if (ok()) {
+        CloseHandle(handle_);
+    }
+}
+
+bool Holder::ok() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace contract
 namespace {
 
 using contract::Entries;

@@ -57,20 +57,6 @@ bool Pipe::IsStillAPipe() const {
     return ::lstat(name_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-Holder::Holder(const std::string& path)
-    : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-
-Holder::~Holder() {
-    if (ok()) {
-        CloseHandle(handle_);
-    }
-}
-
-bool Holder::ok() const {
-    return handle_ != INVALID_HANDLE_VALUE;
-}
-
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return ::link(existing.c_str(), link.c_str()) == 0;
 }

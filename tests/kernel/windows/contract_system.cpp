@@ -51,20 +51,6 @@ bool Pipe::IsStillAPipe() const {
     return pipe;
 }
 
-Holder::Holder(const std::string& path)
-    : handle_(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-
-Holder::~Holder() {
-    if (ok()) {
-        CloseHandle(handle_);
-    }
-}
-
-bool Holder::ok() const {
-    return handle_ != INVALID_HANDLE_VALUE;
-}
-
 bool MakeHardLink(const std::string& existing, const std::string& link) {
     return CreateHardLinkW(Wide(link).c_str(), Wide(existing).c_str(), nullptr) != 0;
 }
