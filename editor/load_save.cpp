@@ -222,7 +222,11 @@ FileResult ReadPatternFile(const char* path) {
         return Failed(error);
     }
     // Another program rewriting the file meanwhile makes the read start over.
-    const SteadyRead read = ReadSteadily(file.get(), kPatternFileSize);
+    // Each read takes the last one's memory: a file's worth of fresh pages
+    // for every load, given back to the system after it, costs more than
+    // the read itself.
+    static std::string buffer;
+    SteadyRead read = ReadSteadily(file.get(), kPatternFileSize, std::move(buffer));
     file.Close();
     switch (read.outcome) {
         case SteadyReadOutcome::kRead:
@@ -241,6 +245,7 @@ FileResult ReadPatternFile(const char* path) {
     ReplaceFromBytes(TheDocument(), read.bytes.data(), read.bytes.size());
     FileResult result;
     result.size = read.bytes.size();
+    buffer = std::move(read.bytes);
     return result;
 }
 

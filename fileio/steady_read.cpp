@@ -1,6 +1,7 @@
 #include "fileio/steady_read.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmark {
 namespace {
@@ -118,8 +119,7 @@ SteadyRead Done(std::string bytes) {
     return result;
 }
 
-SteadyRead ReadPipe(HANDLE file, std::size_t limit) {
-    std::string bytes;
+SteadyRead ReadPipe(HANDLE file, std::size_t limit, std::string bytes) {
     if (!ReadUpTo(file, limit, bytes)) {
         return Failure();
     }
@@ -129,13 +129,17 @@ SteadyRead ReadPipe(HANDLE file, std::size_t limit) {
 }  // namespace
 
 SteadyRead ReadSteadily(HANDLE file, std::size_t limit) {
+    return ReadSteadily(file, limit, std::string());
+}
+
+SteadyRead ReadSteadily(HANDLE file, std::size_t limit, std::string buffer) {
     SetLastError(ERROR_SUCCESS);
     const DWORD type = GetFileType(file);
     if (type == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS) {
         return Failure();
     }
     if (type != FILE_TYPE_DISK) {
-        return ReadPipe(file, limit);
+        return ReadPipe(file, limit, std::move(buffer));
     }
     std::int64_t start = 0;
     if (!Where(file, start)) {
@@ -163,7 +167,7 @@ SteadyRead ReadSteadily(HANDLE file, std::size_t limit) {
             return TooLarge(before.size);
         }
         const std::int64_t read_started = Now();
-        std::string bytes;
+        std::string bytes = std::move(buffer);
         if (!MoveTo(file, start) || !ReadUpTo(file, limit, bytes, remaining)) {
             return Failure();
         }

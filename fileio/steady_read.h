@@ -37,6 +37,10 @@ inline constexpr int kSteadyReadAttempts = 6;
 // again after a pause and the two reads must agree. A pipe or a terminal is read
 // once, as it comes, taking at most `limit` + 1 bytes.
 SteadyRead ReadSteadily(HANDLE file, std::size_t limit);
+// The same, reading into `buffer`'s memory (returned as the result's bytes):
+// a caller that reads again and again hands back the last result's bytes,
+// so that each read does not take fresh memory from the system.
+SteadyRead ReadSteadily(HANDLE file, std::size_t limit, std::string buffer);
 
 // The sentence for a user when a file kept changing while it was read.
 inline constexpr const char* kKeptChangingReason =
