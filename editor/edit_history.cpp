@@ -76,7 +76,7 @@ bool EditHistory::Record(const PatternFile& file, EditPlace place, int series,
     const auto begin = FirstDifference(seen_.data(), image.data(), image.size());
     const auto end = std::max(begin, EndOfDifference(seen_.data(), image.data(), image.size()));
     Step step{static_cast<std::uint32_t>(begin),
-              std::vector<std::byte>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
+              std::vector<std::byte, StepAllocator<std::byte>>(seen_.begin() + static_cast<std::ptrdiff_t>(begin),
                                      seen_.begin() + static_cast<std::ptrdiff_t>(end)),
               place,
               series,

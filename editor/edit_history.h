@@ -17,6 +17,7 @@
 
 #include "document/pattern_file.h"
 #include "editor/step_context.h"
+#include "editor/step_memory.h"
 
 namespace velmark {
 
@@ -73,7 +74,7 @@ class EditHistory {
         // bytes before it while it is done, after it while it is undone.
         // Undo and redo exchange them with the image, so a step holds the
         // stretch once.
-        std::vector<std::byte> other;
+        std::vector<std::byte, StepAllocator<std::byte>> other;
         EditPlace place;
         int series;
         StepContext context;
