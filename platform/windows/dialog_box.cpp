@@ -16,7 +16,6 @@
 
 #include "platform/windows/cut_text.h"
 #include "platform/windows/template_bytes.h"
-#include "platform/windows/text_extent.h"
 
 // Here the system's own call is meant when a template is not ours.
 #undef DialogBoxParamA
@@ -43,29 +42,38 @@ const DialogTemplate* LargestTemplate() {
     return largest;
 }
 
-INT_PTR CALLBACK MeasuringProc(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
+}  // namespace
 
-// The outer size of a dialog of that template's frame (no controls) at that
-// font, as the dialog manager makes it: units from the font, the frame and
-// title bar around the client area. An empty size when it can't be made.
-SIZE WindowSizeAt(const DialogTemplate& tmpl, WORD points) {
-    DialogTemplate frame = tmpl;
-    frame.items = {};
-    const std::vector<std::uint16_t> bytes = BuildTemplateBytes(frame, FontOfSize(points));
-    const HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                                   reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
-                                                   nullptr, MeasuringProc, 0);
-    if (!dialog)
+SIZE DialogWindowSize(const DialogTemplate& tmpl, WORD points) {
+    const HDC screen = GetDC(nullptr);
+    LOGFONTW face{};
+    face.lfHeight = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    face.lfWeight = FW_NORMAL;
+    face.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(face.lfFaceName, kDialogFontFace, LF_FACESIZE);
+    const HFONT font = CreateFontIndirectW(&face);
+    if (!font) {
+        ReleaseDC(nullptr, screen);
         return SIZE{};
-    RECT r{};
-    GetWindowRect(dialog, &r);
-    DestroyWindow(dialog);
+    }
+    const HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters{};
+    GetTextExtentPoint32W(screen, kLetters, 52, &letters);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    const int unit_x = (letters.cx / 26 + 1) / 2;
+    const int unit_y = metrics.tmHeight;
+    RECT r{0, 0, MulDiv(tmpl.cx, unit_x, 4), MulDiv(tmpl.cy, unit_y, 8)};
+    DWORD ex_style = tmpl.ex_style;
+    if (tmpl.style & DS_MODALFRAME)
+        ex_style |= WS_EX_DLGMODALFRAME;
+    AdjustWindowRectEx(&r, tmpl.style, FALSE, ex_style);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
-
-}  // namespace
 
 WORD DialogFontPointsFor(const RECT& work_area) {
     const DialogTemplate* largest = LargestTemplate();
@@ -74,7 +82,7 @@ WORD DialogFontPointsFor(const RECT& work_area) {
     const LONG room_x = work_area.right - work_area.left;
     const LONG room_y = work_area.bottom - work_area.top;
     for (WORD points = kFullDialogFontPoints; points > kSmallestDialogFontPoints; --points) {
-        const SIZE need = WindowSizeAt(*largest, points);
+        const SIZE need = DialogWindowSize(*largest, points);
         if (need.cx > 0 && need.cx <= room_x && need.cy <= room_y)
             return points;
     }
@@ -117,7 +125,9 @@ std::wstring CaptionText(HWND control) {
     return shown;
 }
 
-int CaptionRoom(HWND control) {
+// The width a caption has in the control, measured in `dc`; -1 for a
+// control that shows no caption.
+int CaptionRoom(HWND control, HDC dc) {
     RECT r{};
     GetClientRect(control, &r);
     const int width = r.right - r.left;
@@ -142,26 +152,15 @@ int CaptionRoom(HWND control) {
         case BS_GROUPBOX: {
             // The caption sits on the frame, inset from both of its ends.
             TEXTMETRICW metrics{};
-            const HDC dc = GetDC(control);
             const HGDIOBJ old =
                 SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             GetTextMetricsW(dc, &metrics);
             SelectObject(dc, old);
-            ReleaseDC(control, dc);
             return width - 2 * metrics.tmAveCharWidth;
         }
         default:
             return -1;
     }
-}
-
-// The caption in that font is no wider than `room` and no taller than the
-// control.
-bool CaptionFits(HWND control, HFONT font, int room) {
-    const SIZE size = TextExtent(control, font, CaptionText(control));
-    RECT r{};
-    GetClientRect(control, &r);
-    return size.cx <= room && size.cy <= r.bottom - r.top;
 }
 
 // The dialog font at another size.
@@ -179,29 +178,64 @@ void CaptionFitter::FontDeleter::operator()(HFONT font) const {
     DeleteObject(font);
 }
 
+HFONT CaptionFitter::FontOfSize(HFONT dialog_font, WORD points, int dpi) {
+    for (const auto& [size, font] : fonts_) {
+        if (size == points)
+            return font.get();
+    }
+    OwnedFont font = FontAt(dialog_font, points, dpi);
+    const HFONT made = font.get();
+    if (made)
+        fonts_.emplace_back(points, std::move(font));
+    return made;
+}
+
 void CaptionFitter::Fit(HWND dialog, WORD points) {
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     const auto dialog_font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     const WORD largest = std::max(points, kCaptionPoints);
+    // Every caption measured in one device context, and each size of the
+    // font made once for all the captions that need it.
+    const HDC dc = GetDC(dialog);
+    const HGDIOBJ original = SelectObject(dc, dialog_font);
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        const int room = CaptionRoom(c);
-        if (room < 0 || (points >= kCaptionPoints && CaptionFits(c, dialog_font, room)))
+        const int room = CaptionRoom(c, dc);
+        if (room < 0)
+            continue;
+        const std::wstring text = CaptionText(c);
+        RECT r{};
+        GetClientRect(c, &r);
+        // The caption in that font is no wider than the room and no taller
+        // than the control.
+        const auto fits = [&](HFONT font) {
+            SelectObject(dc, font);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            return size.cx <= room && size.cy <= r.bottom - r.top;
+        };
+        const bool fits_dialog_font = fits(dialog_font);
+        if (points >= kCaptionPoints && fits_dialog_font)
             continue;
         for (WORD size = largest; size >= kSmallestCaptionPoints; --size) {
-            if (size == points && CaptionFits(c, dialog_font, room))
-                break;
-            OwnedFont font = FontAt(dialog_font, size, dpi);
+            // At the dialog's own size the answer is known.
+            if (size == points) {
+                if (fits_dialog_font)
+                    break;
+                continue;
+            }
+            const HFONT font = FontOfSize(dialog_font, size, dpi);
             if (!font)
                 break;
-            if (CaptionFits(c, font.get(), room) || size == kSmallestCaptionPoints) {
-                SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-                fonts_.push_back(std::move(font));
+            if (fits(font) || size == kSmallestCaptionPoints) {
+                SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
                 break;
             }
         }
     }
+    SelectObject(dc, original);
+    ReleaseDC(dialog, dc);
 }
 
 namespace {

@@ -11,9 +11,12 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmark::win {
+
+struct DialogTemplate;  // platform/dialog_template.h
 
 // DialogBoxParamA for our templates: the same arguments, the same result
 // (EndDialog's value, or -1 when the dialog can not be created).
@@ -30,6 +33,11 @@ bool TrackbarClassReady();
 // largest of the program's dialogs, title bar and frame included, fits in
 // it; the smallest when none does (or no table was given).
 WORD DialogFontPointsFor(const RECT& work_area);
+// The outer size, title bar and frame included, of a dialog of that
+// template at that size of the dialog font, worked out from the font as the
+// dialog manager works it out, without making a window. Empty when the font
+// cannot be made.
+SIZE DialogWindowSize(const DialogTemplate& tmpl, WORD points);
 // The size of the run, chosen once for the primary screen's work area.
 WORD DialogFontPoints();
 inline constexpr WORD kFullDialogFontPoints = 10;
@@ -57,7 +65,10 @@ class CaptionFitter {
     using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
   private:
-    std::vector<OwnedFont> fonts_;
+    // The dialog's font at `points`, made on the first call for that size.
+    HFONT FontOfSize(HFONT dialog_font, WORD points, int dpi);
+
+    std::vector<std::pair<WORD, OwnedFont>> fonts_;
 };
 // The face every template names; the system maps it to its dialog font.
 inline constexpr wchar_t kDialogFontFace[] = L"MS Shell Dlg";

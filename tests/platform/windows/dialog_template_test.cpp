@@ -120,6 +120,21 @@ TEST_P(TemplateTest, SystemMakesEveryItemOfTheTableInItsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, TemplateTest, testing::Values(101, 102));
 
+// The size worked out from the font is the size of the dialog the dialog
+// manager makes, at every size of the font the editor may take.
+TEST(DialogFontTest, WorkedOutSizeIsTheMadeDialogsSize) {
+    for (const int id : {101, 102}) {
+        const resources::DialogTemplate& tmpl = *resources::FindDialogTemplate(id);
+        for (WORD points = kSmallestDialogFontPoints; points <= kFullDialogFontPoints; ++points) {
+            SCOPED_TRACE(testing::Message() << "dialog " << id << " at " << points << " points");
+            const SIZE made = MadeDialog(tmpl, points).WindowSize();
+            const SIZE worked_out = DialogWindowSize(tmpl, points);
+            EXPECT_EQ(worked_out.cx, made.cx);
+            EXPECT_EQ(worked_out.cy, made.cy);
+        }
+    }
+}
+
 // The font's size for a work area: the largest at which the editor with its
 // frame fits, the full size where there is room, the smallest where even
 // that does not fit.
@@ -156,7 +171,8 @@ TEST(DialogFontTest, LargestSizeAtWhichTheEditorFitsTheWorkArea) {
                 << " would fit";
         }
     }
-    EXPECT_EQ(DialogFontPointsFor(RECT{0, 0, 2560, 1400}), kFullDialogFontPoints);
+    // Room for the full size at any scaling, and too little for any size.
+    EXPECT_EQ(DialogFontPointsFor(RECT{0, 0, 7680, 4320}), kFullDialogFontPoints);
     EXPECT_EQ(DialogFontPointsFor(RECT{0, 0, 320, 200}), kSmallestDialogFontPoints);
 }
 
