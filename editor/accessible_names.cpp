@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/field_table.h"
+#include "editor/editor_dialog.h"
 #include "editor/form_binding.h"
 #include "resources/control_ids.h"
 
@@ -117,10 +118,15 @@ const std::vector<ControlName>& EditorControlNames() {
     return names;
 }
 
-void NameEditorControls(HWND dialog) {
+namespace {
+
+bool g_named = false;
+
+void NameNow(HWND dialog) {
     if (!g_com_started) {
         g_com_started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }
+    g_named = true;
     IAccPropServices* services = AnnotationService();
     if (services == nullptr) {
         return;
@@ -132,7 +138,36 @@ void NameEditorControls(HWND dialog) {
     services->Release();
 }
 
+// A timer's message comes when nothing else waits, painting included.
+void CALLBACK NameWhenIdle(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(dialog, timer);
+    if (!g_named) {
+        NameNow(dialog);
+    }
+}
+
+bool ScreenReaderRuns() {
+    BOOL runs = FALSE;
+    return SystemParametersInfoA(SPI_GETSCREENREADER, 0, &runs, 0) && runs;
+}
+
+}  // namespace
+
+void NameEditorControls(HWND dialog) {
+    g_named = false;
+    if (ScreenReaderRuns()) {
+        NameNow(dialog);
+    } else {
+        SetTimer(dialog, kNamingTimer, 0, NameWhenIdle);
+    }
+}
+
 void ForgetEditorControlNames(HWND dialog) {
+    KillTimer(dialog, kNamingTimer);
+    if (!g_named) {
+        return;
+    }
+    g_named = false;
     if (IAccPropServices* services = AnnotationService()) {
         const MSAAPROPID name = PROPID_ACC_NAME;
         for (const ControlName& named : EditorControlNames()) {

@@ -25,9 +25,13 @@ struct ControlName {
 // the order they are named. No two share a name.
 const std::vector<ControlName>& EditorControlNames();
 
-// Gives each control of EditorControlNames() its name; once, when the
-// dialog is made. Where the platform has no annotation service the controls
-// keep the names it finds for them, and the editor works as before.
+// Gives each control of EditorControlNames() its name; called once, when
+// the dialog is made. With a screen reader running the names are given at
+// once; else once the dialog has been drawn and waits for the user (a timer
+// of kNamingTimer), since the annotation service is a COM object whose
+// libraries cost more to load than the rest of the start. Where the
+// platform has no annotation service the controls keep the names it finds
+// for them, and the editor works as before.
 void NameEditorControls(HWND dialog);
 
 // Takes the names back before the dialog's windows go, so that the service

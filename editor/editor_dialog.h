@@ -18,6 +18,10 @@ inline constexpr UINT kStatusTimerPeriodMs = 1000;
 inline constexpr UINT_PTR kRecoveryTimer = 2;
 inline constexpr UINT kRecoveryDelayMs = 5000;
 
+// The one-shot timer after which the controls get their screen-reader
+// names (editor/accessible_names.h).
+inline constexpr UINT_PTR kNamingTimer = 3;
+
 // The exit question.
 inline constexpr char kExitQuestion[] = "Do you want to exit?";
 inline constexpr char kExitCaption[] = "Quit";

@@ -875,6 +875,13 @@ void WINAPI CoUninitialize();
 HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN outer, DWORD context,
                                 REFIID interface_id, LPVOID* object);
 
+// Whether a screen reader runs: *(BOOL*)param is TRUE once an assistive
+// technology has switched the platform's accessibility interface on. The
+// only setting this layer answers (FALSE and ERROR_INVALID_PARAMETER for
+// any other).
+inline constexpr UINT SPI_GETSCREENREADER = 0x0046;
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT ui_param, LPVOID param, UINT win_ini);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Program entry
 //-----------------------------------------------------------------------------

@@ -41,11 +41,11 @@ for program in "$velmark" "$cpftool"; do
   done < <(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
 done
 
-# The file dialogs' and the shell's libraries are loaded when first needed
-# (platform/kernel/windows/system_library.h): imported, they would be
+# The file dialogs', the shell's and COM's libraries are loaded when first
+# needed (platform/kernel/windows/system_library.h): imported, they would be
 # loaded, with a dozen others, before the editor's window shows.
-if x86_64-w64-mingw32-objdump -p "$velmark" | grep -Eiq 'DLL Name: (comdlg32|shell32)\.dll'; then
-  echo "build-windows.sh: velmark.exe imports comdlg32 or shell32; call them through SystemFunction" >&2
+if x86_64-w64-mingw32-objdump -p "$velmark" | grep -Eiq 'DLL Name: (comdlg32|shell32|ole32)\.dll'; then
+  echo "build-windows.sh: velmark.exe imports comdlg32, shell32 or ole32; call them through SystemFunction" >&2
   exit 1
 fi
 

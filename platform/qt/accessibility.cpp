@@ -499,3 +499,12 @@ HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN, DWORD, REFIID inte
     *object = static_cast<IAccPropServices*>(&services);
     return S_OK;
 }
+
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT, LPVOID param, UINT) {
+    if (action != SPI_GETSCREENREADER || !param) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *static_cast<BOOL*>(param) = QAccessible::isActive() ? TRUE : FALSE;
+    return TRUE;
+}

@@ -45,6 +45,13 @@ namespace velmark::win {
 BOOL WINAPI GetOpenFileNameUtf8(LPOPENFILENAMEA ofn);
 BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn);
 
+// COM, which the screen-reader names need: its library and the two it
+// brings are loaded on the first call, not before the program's first line.
+HRESULT WINAPI CoInitializeExWhenNeeded(LPVOID reserved, DWORD model);
+void WINAPI CoUninitializeWhenNeeded();
+HRESULT WINAPI CoCreateInstanceWhenNeeded(REFCLSID class_id, LPUNKNOWN outer, DWORD context,
+                                          REFIID interface_id, LPVOID* object);
+
 }  // namespace velmark::win
 
 #define CreateFileA velmark::kernel::CreateFileUtf8
@@ -59,6 +66,9 @@ BOOL WINAPI GetSaveFileNameUtf8(LPOPENFILENAMEA ofn);
 #define FormatMessageA velmark::kernel::FormatMessageUtf8
 #define GetOpenFileNameA velmark::win::GetOpenFileNameUtf8
 #define GetSaveFileNameA velmark::win::GetSaveFileNameUtf8
+#define CoInitializeEx velmark::win::CoInitializeExWhenNeeded
+#define CoUninitialize velmark::win::CoUninitializeWhenNeeded
+#define CoCreateInstance velmark::win::CoCreateInstanceWhenNeeded
 
 // Dialogs run by template identifier come from the program's table (see
 // UseDialogTemplates), with a font that fits the screen

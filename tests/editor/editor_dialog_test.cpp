@@ -152,15 +152,23 @@ TEST_F(EditorDialogTest, WheelTurnsOnlyTheControlThatHasTheKeyboard) {
 }
 
 // Opened, the dialog gives each control the name the editor chose for it,
-// where a screen reader asks for it; a button keeps its caption.
+// where a screen reader asks for it; a button keeps its caption. With no
+// screen reader running (as here) the names come once the dialog has been
+// drawn and waits for the user, not before its first paint.
 TEST_F(EditorDialogTest, ControlsGoByTheEditorsNamesAndKeepTheirCaptions) {
-    EXPECT_EQ(RunEditor([](HWND dialog) {
+    const auto name_of = [](HWND dialog, int control) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(Control(dialog, control));
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+    };
+    EXPECT_EQ(RunEditor([&](HWND dialog) {
+                  const ControlName& first = EditorControlNames().front();
+                  EXPECT_NE(name_of(dialog, first.control), first.name);
+                  ASSERT_TRUE(
+                      PumpUntil([&] { return name_of(dialog, first.control) == first.name; }));
                   for (const ControlName& named : EditorControlNames()) {
                       SCOPED_TRACE(named.name);
-                      QAccessibleInterface* accessible =
-                          QAccessible::queryAccessibleInterface(Control(dialog, named.control));
-                      ASSERT_NE(accessible, nullptr);
-                      EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), named.name);
+                      EXPECT_EQ(name_of(dialog, named.control), named.name);
                   }
                   for (const int button : {ids::kCommandCopy, ids::kPatternCopy}) {
                       EXPECT_EQ(ControlText(dialog, button), "Copy");

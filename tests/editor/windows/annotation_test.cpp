@@ -21,14 +21,19 @@ std::function<void(HWND)>& Check() {
 }
 
 // Names the controls as the editor does when its dialog opens, then runs the
-// check once the dialog is up, then takes the names back and ends.
-INT_PTR CALLBACK NamingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+// check once the dialog is up and the names are given (they come when the
+// dialog first waits, before this later timer), then takes the names back
+// and ends.
+constexpr UINT_PTR kCheckTimer = 100;
+
+INT_PTR CALLBACK NamingProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
         NameEditorControls(dialog);
-        PostMessageW(dialog, WM_APP, 0, 0);
+        SetTimer(dialog, kCheckTimer, 200, nullptr);
         return TRUE;
     }
-    if (message == WM_APP) {
+    if (message == WM_TIMER && wparam == kCheckTimer) {
+        KillTimer(dialog, kCheckTimer);
         Check()(dialog);
         EndDialog(dialog, 1);
         return TRUE;
