@@ -25,6 +25,9 @@ StepMemory::~StepMemory() {
     for (const Block& block : blocks_) {
         FreeBulkBlock(block.base);
     }
+    for (std::byte* spare : spares_) {
+        FreeBulkBlock(spare);
+    }
 }
 
 void* StepMemory::Allocate(std::size_t size) {
@@ -33,11 +36,17 @@ void* StepMemory::Allocate(std::size_t size) {
     }
     const std::size_t taken = Rounded(size);
     if (blocks_.empty() || blocks_.back().used + taken > kBulkBlockSize) {
-        void* base = AllocateBulkBlock();
+        std::byte* base = nullptr;
+        if (!spares_.empty()) {
+            base = spares_.back();
+            spares_.pop_back();
+        } else {
+            base = static_cast<std::byte*>(AllocateBulkBlock());
+        }
         if (base == nullptr) {
             return ::operator new(size);
         }
-        blocks_.push_back(Block{static_cast<std::byte*>(base), 0, 0});
+        blocks_.push_back(Block{base, 0, 0});
     }
     Block& block = blocks_.back();
     std::byte* data = block.base + block.used;
@@ -58,7 +67,11 @@ void StepMemory::Free(void* data, std::size_t size) noexcept {
         if (last_block) {
             block->used = 0;  // filled again from its start
         } else {
-            FreeBulkBlock(block->base);
+            if (spares_.size() < kSpares) {
+                spares_.push_back(block->base);
+            } else {
+                FreeBulkBlock(block->base);
+            }
             blocks_.erase(blocks_.begin() + (block - blocks_.data()));
         }
     } else if (last_block && static_cast<std::byte*>(data) + Rounded(size) ==

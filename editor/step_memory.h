@@ -26,8 +26,15 @@ class StepMemory {
     void* Allocate(std::size_t size);
     void Free(void* data, std::size_t size) noexcept;
 
-    // The blocks taken from the system and not yet given back.
+    // The blocks holding stretches or being filled, and the emptied ones
+    // kept to be filled again.
     std::size_t BlockCount() const { return blocks_.size(); }
+    std::size_t SpareCount() const { return spares_.size(); }
+
+    // Emptied blocks kept rather than given back: a history at its bound
+    // empties its oldest block as it fills a new one, and a block filled
+    // again costs nothing, where a new one comes zeroed from the system.
+    static constexpr std::size_t kSpares = 2;
 
   private:
     struct Block {
@@ -38,6 +45,7 @@ class StepMemory {
     Block* Find(const void* data) noexcept;
 
     std::vector<Block> blocks_;  // the last is the one being filled
+    std::vector<std::byte*> spares_;
 };
 
 StepMemory& TheStepMemory();

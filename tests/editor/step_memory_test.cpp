@@ -66,6 +66,39 @@ TEST(StepMemoryTest, AHistoryOfLoadsKeepsEveryImageAndGivesEmptyBlocksBack) {
         kept.pop_front();
     }
     EXPECT_EQ(memory.BlockCount(), 1u);  // the one being filled stays
+    EXPECT_LE(memory.SpareCount(), StepMemory::kSpares);
+}
+
+// A history at its bound drops its oldest steps as it makes new ones: the
+// block they emptied is the next one filled, not a new one from the system.
+TEST(StepMemoryTest, AnEmptiedBlockIsFilledAgainBeforeANewOneIsTaken) {
+    StepMemory memory;
+    std::deque<Stretch> first_block;
+    first_block.push_back(Take(memory, kImage, 1));
+    while (memory.BlockCount() == 1) {
+        first_block.push_back(Take(memory, kImage, 2));
+    }
+    // The last stretch taken opened the second block.
+    const Stretch second = first_block.back();
+    first_block.pop_back();
+    const auto* base = static_cast<const std::byte*>(first_block.front().data);
+    for (const Stretch& s : first_block) {
+        memory.Free(s.data, s.size);
+    }
+    EXPECT_EQ(memory.BlockCount(), 1u);
+    EXPECT_EQ(memory.SpareCount(), 1u);
+    std::vector<Stretch> taken;
+    while (memory.SpareCount() == 1) {
+        taken.push_back(Take(memory, kImage, 3));
+    }
+    EXPECT_EQ(taken.back().data, base);
+    EXPECT_EQ(memory.BlockCount(), 2u);
+    EXPECT_TRUE(Holds(second));
+    memory.Free(second.data, second.size);
+    for (const Stretch& s : taken) {
+        EXPECT_TRUE(Holds(s));
+        memory.Free(s.data, s.size);
+    }
 }
 
 TEST(StepMemoryTest, OnlyTheNewestStretchsRoomIsTakenAgain) {
