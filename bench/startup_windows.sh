@@ -29,10 +29,17 @@ work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
+# Both programs as a release ships velmark.exe (scripts/package-windows.sh):
+# without their debugging sections, which the package keeps apart (they
+# make the build's velmark.exe eight times the size of the one users run).
+for program in entry/velmark.exe bench/direct_dialog.exe; do
+  x86_64-w64-mingw32-objcopy --strip-all "$build/$program" "$work/$(basename "$program")"
+done
+
 command_of() {
   case $1 in
-    velmark) echo "wine $build/entry/velmark.exe" ;;
-    direct) echo "wine $build/bench/direct_dialog.exe" ;;
+    velmark) echo "wine $work/velmark.exe" ;;
+    direct) echo "wine $work/direct_dialog.exe" ;;
   esac
 }
 measure_startups "$runs" velmark direct
